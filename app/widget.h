@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QMainWindow>
+
+class DataModel;
+class DataModelVolt;
+class DMMChart;
+class DmmData;
+class IDmm;
+class IMyDmm;
+class ISerialDevice;
+class IUartBridge;
+class Ui_Widget;
+
+// The main window: binds the plug-ins, shows the live reading, records it into
+// the tables and charts, and keeps layout and settings in options.xml.
+class Widget : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Widget(QWidget *parent = nullptr);
+    ~Widget() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private Q_SLOTS:
+    void initObj();
+    bool loadPlugins();
+    void initConnec();
+    void initWidget();
+    void initSelf();
+    void saveSettings();
+    void restoreSettings();
+    void slotAction();
+    void slotDmmOpened();
+    void slotDmmClosed();
+    void slotUSBRefreshed(int num);
+    void on_actionManual_triggered();
+    void on_actionExport_triggered();
+    void on_actionStart_triggered();
+    void on_actionStop_triggered();
+    void on_actionDelete_triggered();
+    void on_actionPrint_triggered();
+    void on_actionSaveImage_triggered();
+    void slotMessage(QString msg);
+    void slotDmmDisplay(DmmData *data);
+
+private:
+    Ui_Widget *ui = nullptr;
+    DMMChart *chart = nullptr;
+    DMMChart *chartVolt = nullptr;
+    DataModel *model = nullptr;
+    DataModelVolt *modelVolt = nullptr;
+    IDmm *dmm = nullptr;
+    IMyDmm *myDmm = nullptr;
+    ISerialDevice *serialDevice = nullptr;
+    IUartBridge *uartBridge = nullptr;
+    bool started = false;
+};

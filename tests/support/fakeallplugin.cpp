@@ -1,0 +1,6 @@
+#include "fakeallplugin.h"
+
+FakeAllPlugin::FakeAllPlugin()
+    : FakeMeterBase(QStringLiteral("all"))
+{
+}

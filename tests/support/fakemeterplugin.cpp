@@ -1,0 +1,6 @@
+#include "fakemeterplugin.h"
+
+FakeMeterPlugin::FakeMeterPlugin()
+    : FakeMeterBase(QStringLiteral(FAKE_NAME))
+{
+}
