@@ -1,0 +1,7 @@
+#include "defaultsource.h"
+
+// No instrument yet: the default bridge stays silent.
+std::unique_ptr<ByteSource> makeDefaultSource()
+{
+    return nullptr;
+}
