@@ -1,5 +1,8 @@
 #include "widget.h"
 
+#include "chart/dmmchart.h"
+#include "measure/datamodel.h"
+#include "measure/datamodelvolt.h"
 #include "platform/manualopener.h"
 #include "platform/platformnames.h"
 #include "pluginbindings.h"
@@ -16,7 +19,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopWidget>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QStackedWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 
@@ -56,6 +62,9 @@ void Widget::showEvent(QShowEvent *event)
 
 void Widget::initObj()
 {
+    // The models share the window's lifetime, which is the process's.
+    model = new DataModel(this);
+    modelVolt = new DataModelVolt(this);
     if (uartBridge) {
         uartBridge->init(QCoreApplication::applicationDirPath() + QLatin1Char('/')
                          + Platform::vendorLibraryFileName());
@@ -90,7 +99,45 @@ void Widget::initConnec()
 
 void Widget::initWidget()
 {
+    ui->stackedWgtDisplay->setCurrentIndex(0);
+    ui->stackedWgtTable->setCurrentIndex(0);
+    ui->stackedWgtChart->setCurrentIndex(0);
+    setUpTableView(ui->tv, model, {60, 135, 60, 40, 60, 43});
+    setUpTableView(ui->tvVolt, modelVolt, {60, 135, 60, 40});
     ui->actionConnect->setEnabled(uartBridge && uartBridge->deviceCount() > 0);
+    setUpChart(ui->chart, tr("Value(M)"));
+    setUpChart(ui->chartVolt, tr("Value(V)"));
+    chart = ui->chart;
+    chartVolt = ui->chartVolt;
+
+    // A stretching spacer pushes Manual and Close to the far end.
+    auto *spacer = new QWidget(this);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    ui->mainToolBar->addWidget(spacer);
+    ui->mainToolBar->addAction(ui->actionManual);
+    ui->mainToolBar->addAction(ui->actionClose);
+}
+
+void Widget::setUpTableView(QTableView *view, QAbstractItemModel *tableModel,
+                            std::initializer_list<int> columnWidths)
+{
+    view->horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    view->horizontalHeader()->setSectionsClickable(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setModel(tableModel);
+    int column = 0;
+    for (int width : columnWidths)
+        view->setColumnWidth(column++, width);
+}
+
+void Widget::setUpChart(DMMChart *target, const QString &yAxisTitle)
+{
+    target->setLeftMargin(70);
+    target->setBottomMargin(50);
+    target->setYAxisTitle(yAxisTitle);
+    target->setXAxisTitle(tr("Time"));
+    target->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    target->setLabelPrecision(2);
 }
 
 void Widget::initSelf()

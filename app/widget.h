@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <initializer_list>
+
 class DataModel;
 class DataModelVolt;
 class DMMChart;
@@ -10,6 +12,8 @@ class IDmm;
 class IMyDmm;
 class ISerialDevice;
 class IUartBridge;
+class QAbstractItemModel;
+class QTableView;
 class Ui_Widget;
 
 // The main window: binds the plug-ins, shows the live reading, records it into
@@ -49,6 +53,10 @@ private Q_SLOTS:
     void slotDmmDisplay(DmmData *data);
 
 private:
+    void setUpTableView(QTableView *view, QAbstractItemModel *tableModel,
+                        std::initializer_list<int> columnWidths);
+    void setUpChart(DMMChart *target, const QString &yAxisTitle);
+
     Ui_Widget *ui = nullptr;
     DMMChart *chart = nullptr;
     DMMChart *chartVolt = nullptr;
