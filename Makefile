@@ -1,11 +1,19 @@
 # Two entry points for a fresh Debian 12 machine:
 #   make run   installs what is missing, builds, and runs the program
 #   make test  installs what is missing, builds, and runs the tests
+# Reliability checks (each installs what it needs first):
+#   make test-asan   the whole suite under ASan + UBSan with leak checking
+#   make test-tsan   the bridge, end-to-end and fault tests under TSan
+#   make fuzz        every fuzz target for FUZZ_SECONDS (60) each;
+#                    a longer run: make fuzz FUZZ_SECONDS=3600
+#   make wincheck    syntax check of the Windows-only sources (mingw-w64)
+#   make soak        one million readings through the whole chain
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build configure clean
+.PHONY: run test bench build configure clean test-asan test-tsan fuzz wincheck soak
 
 configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -23,5 +31,27 @@ test:
 	$(MAKE) build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
+test-asan test-tsan: test-%:
+	scripts/install-deps.sh ci
+	cmake --preset $*
+	cmake --build --preset $* -j$(JOBS)
+	ctest --preset $* -j$(JOBS)
+
+fuzz:
+	scripts/install-deps.sh ci
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j$(JOBS) --target fuzz_targets
+	scripts/fuzz.sh build-fuzz $(FUZZ_SECONDS)
+
+wincheck:
+	scripts/install-deps.sh ci
+	scripts/wincheck.sh
+
+soak:
+	scripts/install-deps.sh bench
+	cmake -S . -B build-bench -DMV_BUILD_BENCH=ON -DMV_BUILD_TESTS=OFF
+	cmake --build build-bench -j$(JOBS) --target soak
+	build-bench/bench/soak/soak
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench

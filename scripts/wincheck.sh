@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Syntax-checks every Windows-only source with the mingw-w64 cross compiler
+# against the installed Qt headers: the *_win.cpp files, the program entry
+# and the resource scripts (through windres). Any error fails the check.
+# Usage: scripts/wincheck.sh [source-dir]
+set -euo pipefail
+root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+cd "$root"
+
+cxx=${MINGW_CXX:-x86_64-w64-mingw32-g++}
+windres=${MINGW_WINDRES:-x86_64-w64-mingw32-windres}
+qt=$(qmake -query QT_INSTALL_HEADERS 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt5)
+moc=$(qmake -query QT_INSTALL_BINS 2>/dev/null || echo /usr/lib/qt5/bin)/moc
+command -v "$cxx" >/dev/null || { echo "wincheck: $cxx not found (scripts/install-deps.sh ci)" >&2; exit 1; }
+[ -f "$qt/QtCore/qglobal.h" ] || { echo "wincheck: no Qt headers in $qt" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+sources=()
+while IFS= read -r f; do sources+=("$f"); done < <(
+    find app plugins simulator -name '*_win.cpp' -not -path '*/build*' | sort)
+sources+=(app/main.cpp)
+resources=()
+while IFS= read -r f; do resources+=("$f"); done < <(
+    find app plugins -name '*.rc' -not -path '*/build*' | sort)
+[ ${#sources[@]} -gt 1 ] || { echo "wincheck: no Windows sources found" >&2; exit 1; }
+
+# Qt's headers are system headers here so that only our own code must be free
+# of warnings; Qt builds Windows code with UNICODE.
+flags=(-std=c++17 -fsyntax-only -Wall -Wextra -Werror -DUNICODE -D_UNICODE
+       -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -I"$work")
+for module in "" QtCore QtGui QtWidgets; do flags+=(-isystem "$qt/$module"); done
+while IFS= read -r dir; do flags+=(-I"$dir"); done < <(
+    find interfaces app plugins simulator -name '*.h' -not -path '*/build*' -printf '%h\n' | sort -u)
+
+failed=0
+for source in "${sources[@]}"; do
+    # A source that includes its own moc output gets it generated here.
+    for mocfile in $(sed -n 's/^#include "\(.*\.moc\)"/\1/p' "$source"); do
+        "$moc" -D_WIN32 -DWIN32 "$source" -o "$work/$mocfile"
+    done
+    if "$cxx" "${flags[@]}" "$source"; then
+        echo "wincheck: ok      $source"
+    else
+        echo "wincheck: FAILED  $source"
+        failed=1
+    fi
+done
+for resource in "${resources[@]}"; do
+    if command -v "$windres" >/dev/null; then
+        if "$windres" -I "$(dirname "$resource")" "$resource" -o "$work/resource.o"; then
+            echo "wincheck: ok      $resource"
+        else
+            echo "wincheck: FAILED  $resource"
+            failed=1
+        fi
+    else
+        echo "wincheck: skipped $resource ($windres not found)"
+    fi
+done
+exit $failed
