@@ -1,15 +1,25 @@
 #pragma once
 
+#include "framedecoder.h"
+#include "samplegate.h"
+
 #include <idmm.h>
 #include <imydmm.h>
 
+#include <QElapsedTimer>
 #include <QObject>
 
 class DmmData;
+class QByteArray;
 
-// The HX402R meter plug-in: talks to the instrument over the bridge device,
-// turns its byte stream into DmmData records and holds the acquisition
-// settings.
+// The HX402R meter plug-in: talks to the instrument over the bridge device
+// with the link protocol of hx402rprotocol.h, turns its byte stream into
+// DmmData records and holds the acquisition settings.
+//
+// On open it asks the instrument for its stored readings and then for live
+// readings. Live readings are thinned to sampleRate(); stored ones all pass.
+// The connection ends with close() or when the device reports closed() or
+// removed().
 class Hx402rMeter : public QObject, public IDmm, public IMyDmm
 {
     Q_OBJECT
@@ -17,6 +27,11 @@ class Hx402rMeter : public QObject, public IDmm, public IMyDmm
     Q_INTERFACES(IDmm IMyDmm)
 
 public:
+    // Acquisition defaults, suited to a ten-minute polarization-index test:
+    // one reading a second, room for an hour of them, repeats kept.
+    static constexpr int DefaultSampleRate = 1000;
+    static constexpr int DefaultSamplePoints = 3600;
+
     explicit Hx402rMeter(QObject *parent = nullptr);
     ~Hx402rMeter() override;
 
@@ -42,10 +57,23 @@ Q_SIGNALS:
     void message(QString text);
     void display(DmmData *data);
 
+private Q_SLOTS:
+    void slotRead(const QByteArray &data);
+    void slotDeviceGone();
+
 private:
+    void sendCommand(std::uint8_t type);
+    void handle(const hx402r::Message &message);
+    // Forgets the device without touching it and emits closed().
+    void endConnection();
+
     ISerialDevice *m_device = nullptr;
+    QObject *m_deviceObject = nullptr;
+    hx402r::FrameDecoder m_decoder;
+    SampleGate m_gate;
+    QElapsedTimer m_clock;
     bool m_skipRepeat = false;
-    int m_sampleRate = 1000;
-    int m_samplePoints = 1000;
+    int m_sampleRate = DefaultSampleRate;
+    int m_samplePoints = DefaultSamplePoints;
     bool m_infinite = false;
 };

@@ -1,0 +1,53 @@
+#include "readingrecord.h"
+
+#include "hx402rprotocol.h"
+
+#include <dmmdata.h>
+
+#include <QDate>
+#include <QTime>
+
+namespace {
+
+FunctionState locationState(bool active, int location)
+{
+    return {active, {location / 100, location / 10 % 10, location % 10}};
+}
+
+QDateTime meterDateTime(const hx402r::DateTime &t)
+{
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+}
+
+QString currentPrefix(char prefix)
+{
+    return prefix ? QString(QLatin1Char(prefix)) : QString();
+}
+
+} // namespace
+
+DmmData *makeRecord(const hx402r::Measurement &m, const QDateTime &timestamp)
+{
+    auto *record = new DmmData;
+    record->setTimestamp(timestamp);
+    record->setValue(m.value());
+    record->setValueText(QString::fromLatin1(m.text.data(), int(m.text.size())));
+    record->setUnitExponent(m.unitExponent);
+    record->setUnitPrefix(m.kind == 0 ? QString::fromLatin1(hx402r::resistancePrefix(m.unitExponent)) : QString());
+    record->setSetVoltage(m.setVoltage);
+    record->setOutputVoltage(m.outputVoltage);
+    record->setSource(m.source);
+    record->setMeterDateTime(meterDateTime(m.meterTime));
+    record->setStoreState(locationState(m.storeActive, m.storeLocation));
+    record->setLoadState(locationState(m.recallActive, m.recallLocation));
+    record->setTimingState({m.timerActive, {m.timerMinutes, m.timerSeconds}});
+    const int limit = m.limitDigits;
+    record->setCompareState({m.comparatorActive, {limit / 100, limit / 10 % 10, limit % 10, m.limitUnit, m.verdict}});
+    record->setAbsorptionRatio(m.absorptionRatio);
+    record->setPolarizationIndex(m.polarizationIndex);
+    record->setCurrentPrefix(currentPrefix(m.currentPrefix));
+    record->setTestCurrent(m.current());
+    record->setMode(m.kind);
+    record->setIsDc(m.dc);
+    return record;
+}
