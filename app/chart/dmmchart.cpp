@@ -1,25 +1,355 @@
 #include "dmmchart.h"
 
+#include "chartaxes.h"
+#include "chartline.h"
 #include "chartpoint.h"
+#include "polylinedecimation.h"
 
-#include <QList>
+#include <QMouseEvent>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
-QList<ChartPoint *> &store(const DMMChart *chart)
+constexpr int IndicatorTimeoutMs = 3000;
+const Qt::Alignment Centred = Qt::AlignHCenter | Qt::AlignVCenter;
+
+int clampTo(int value, int upper)
 {
-    static QHash<const DMMChart *, QList<ChartPoint *>> points;
-    return points[chart];
+    return std::max(0, std::min(value, upper));
 }
 } // namespace
 
-DMMChart::DMMChart(QWidget *parent) : QFrame(parent) {}
-DMMChart::~DMMChart() { clearPoints(); }
-void DMMChart::setLeftMargin(int) {}
-void DMMChart::setBottomMargin(int) {}
-void DMMChart::setXAxisTitle(const QString &) {}
-void DMMChart::setYAxisTitle(const QString &) {}
-void DMMChart::setLabelPrecision(int) {}
-void DMMChart::addPoint(ChartPoint *point, int) { store(this).append(point); }
-void DMMChart::clearPoints() { qDeleteAll(store(this)); store(this).clear(); }
-bool DMMChart::hasData() const { return !store(this).isEmpty(); }
-bool DMMChart::saveImage(const QString &) { return false; }
+DMMChart::DMMChart(QWidget *parent) : QFrame(parent)
+{
+    setAttribute(Qt::WA_MouseTracking);
+    auto *line = new ChartLine(this);
+    line->setColor(QColor(250, 150, 0));
+    lines.append(line);
+    indicatorTimer = new QTimer;
+    indicatorTimer->setSingleShot(true);
+    connect(indicatorTimer, &QTimer::timeout, this, &DMMChart::slotTmrIndicatorTimeout);
+}
+
+DMMChart::~DMMChart()
+{
+    delete indicatorTimer;
+    qDeleteAll(lines);
+}
+
+void DMMChart::setLeftMargin(int margin)
+{
+    leftMargin = margin;
+    needRescale = true;
+    update();
+}
+
+void DMMChart::setBottomMargin(int margin)
+{
+    bottomMargin = margin;
+}
+
+void DMMChart::setXAxisTitle(const QString &title)
+{
+    if (title == xAxisTitle)
+        return;
+    xAxisTitle = title;
+    needRescale = true;
+    update();
+}
+
+void DMMChart::setYAxisTitle(const QString &title)
+{
+    if (title == yAxisTitle)
+        return;
+    yAxisTitle = title;
+    needRescale = true;
+    update();
+}
+
+void DMMChart::setLabelPrecision(int precision)
+{
+    labelPrecision = precision;
+}
+
+void DMMChart::addPoint(ChartPoint *point, int series)
+{
+    if (!point)
+        return;
+    if (series < 0 || series >= lines.size()) {
+        delete point; // owned from here on, and there is no series to hold it
+        return;
+    }
+    lines[series]->append(point);
+    if (!selecting && !zoomed) {
+        needRescale = true;
+        update();
+    }
+}
+
+void DMMChart::clearPoints()
+{
+    {
+        QMutexLocker locker(&paintMutex);
+        for (ChartLine *line : qAsConst(lines))
+            line->clear();
+    }
+    // The zoom named points that are gone; the view returns to the (empty) series.
+    zoomed = false;
+    needRescale = true;
+    update();
+}
+
+bool DMMChart::hasData() const
+{
+    return std::any_of(lines.cbegin(), lines.cend(), [](const ChartLine *line) { return line->size() > 0; });
+}
+
+bool DMMChart::saveImage(const QString &path)
+{
+    return finalLayer.save(path, nullptr, -1);
+}
+
+int DMMChart::indexAt(int x) const
+{
+    const ChartLine *line = lines.first();
+    return ChartMath::indexAt(x, line->screenXCount(), line->xStep());
+}
+
+void DMMChart::slotTmrIndicatorTimeout()
+{
+    indicatorVisible = false;
+    update();
+}
+
+QPoint DMMChart::plotOffset(const QPoint &position) const
+{
+    return QPoint(clampTo(position.x() - plotRect.left(), plotRect.width()),
+                  clampTo(position.y() - plotRect.top(), plotRect.height()));
+}
+
+void DMMChart::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint offset = plotOffset(event->pos());
+    if (selecting) {
+        selectionEnd = offset;
+        redrawSelection = true;
+        update();
+    } else {
+        const int i = indexAt(offset.x());
+        if (i != indicatorIndex && i != -1) {
+            indicatorVisible = true;
+            indicatorIndex = i;
+            if (indicatorTimer->isActive())
+                indicatorTimer->stop();
+            indicatorTimer->start(IndicatorTimeoutMs);
+            redrawIndicator = true;
+            update();
+        } else {
+            indicatorVisible = false;
+        }
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void DMMChart::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && hasData()) {
+        indicatorIndex = -1;
+        indicatorVisible = false;
+        update();
+        if (!selecting) {
+            selecting = true;
+            selectionStart = plotOffset(event->pos());
+            // A click without a drag compares equal corners and so leaves the zoom.
+            selectionEnd = selectionStart;
+        }
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void DMMChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (selecting) {
+        if (selectionEnd.x() > selectionStart.x() && selectionEnd.y() > selectionStart.y()) {
+            const ChartLine *line = lines.first();
+            const QPair<int, int> range =
+                ChartMath::zoomRange(selectionStart.x(), selectionEnd.x(), line->screenXCount(), line->xStep());
+            if (range.second - range.first > 0) {
+                zoomed = true;
+                lastIndex = firstIndex + range.second;
+                firstIndex = firstIndex + range.first;
+            }
+        } else {
+            zoomed = false;
+        }
+        selecting = false;
+        needRescale = true;
+        update();
+    }
+    QFrame::mouseReleaseEvent(event);
+}
+
+void DMMChart::resizeEvent(QResizeEvent *event)
+{
+    plotRect = QRect(leftMargin, topMargin, width() - rightMargin - leftMargin, height() - bottomMargin - topMargin);
+    backgroundLayer = QPixmap(size());
+    needRescale = true;
+    QFrame::resizeEvent(event);
+}
+
+void DMMChart::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        composeLayers();
+        painter.drawPixmap(0, 0, width(), height(), finalLayer);
+    }
+    QFrame::paintEvent(event);
+}
+
+// Recomposes the layers whose inputs changed. A layer that adds nothing to the one
+// below it shares that layer's pixels instead of copying them.
+void DMMChart::composeLayers()
+{
+    QMutexLocker locker(&paintMutex);
+    bool changed = false;
+    if (needRescale) {
+        needRescale = false;
+        rescale();
+        if (backgroundLayer.size() != size())
+            backgroundLayer = QPixmap(size());
+        QPainter painter(&backgroundLayer);
+        painter.fillRect(0, 0, width(), height(), backgroundColor);
+        painter.save();
+        const AxesFrame frame{plotRect, leftMargin, topMargin, bottomMargin, xAxisTitle, yAxisTitle, labelPrecision};
+        drawAxes(painter, frame, scale, lines.first()->points(), firstIndex);
+        painter.restore();
+        changed = true;
+    }
+    if (redrawLines || changed) {
+        redrawLines = false;
+        linesLayer = backgroundLayer;
+        if (hasData()) {
+            QPainter painter(&linesLayer);
+            painter.save();
+            drawSeries(&painter);
+            painter.restore();
+            changed = true;
+        }
+    }
+    if (redrawSelection || changed) {
+        redrawSelection = false;
+        selectionLayer = linesLayer;
+        if (selecting) {
+            QPainter painter(&selectionLayer);
+            drawSelection(&painter);
+        }
+        changed = true;
+    }
+    if (redrawIndicator || changed) {
+        if (!indicatorTimer->isActive())
+            redrawIndicator = false;
+        finalLayer = selectionLayer;
+        if (hasData() && indicatorVisible) {
+            QPainter painter(&finalLayer);
+            painter.save();
+            drawIndicator(&painter);
+            painter.restore();
+        }
+    }
+}
+
+void DMMChart::rescale()
+{
+    const ChartLine *series0 = lines.first();
+    if (!zoomed) {
+        firstIndex = 0;
+        lastIndex = series0->size() - 1;
+    }
+    for (ChartLine *line : qAsConst(lines))
+        line->updateRange(firstIndex, lastIndex);
+
+    double lowest = -1.0;
+    double highest = 1.0;
+    for (const ChartLine *line : qAsConst(lines)) {
+        if (line->maxValue() > highest)
+            highest = line->maxValue();
+        if (line->minValue() < lowest)
+            lowest = line->minValue();
+    }
+    ChartMath::applyRange(scale, plotRect, lowest, highest, lastIndex - firstIndex + 1, hasData());
+
+    for (ChartLine *line : qAsConst(lines)) {
+        line->setXStep(scale.xStep);
+        line->setYScale(scale.yScale);
+        line->updateScreenPositions(firstIndex, lastIndex);
+    }
+}
+
+void DMMChart::drawSeries(QPainter *painter)
+{
+    if (plotRect.width() <= 0 || plotRect.height() <= 0)
+        return;
+    const PolylineMapping mapping{firstIndex, scale.xStep, plotRect.left(), scale.zeroLineY, scale.yScale};
+    for (const ChartLine *line : qAsConst(lines)) {
+        if (line->size() == 0)
+            continue;
+        painter->setPen(QPen(line->color(), 1));
+        const QVector<QPolygon> polylines = decimatedPolylines(line->values(), firstIndex, lastIndex, mapping);
+        for (const QPolygon &polyline : polylines)
+            painter->drawPolyline(polyline);
+    }
+}
+
+void DMMChart::drawSelection(QPainter *painter)
+{
+    const int L = plotRect.left();
+    const int T = plotRect.top();
+    painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    const QPoint corners[] = {
+        {L + selectionStart.x(), T + selectionStart.y()},
+        {L + selectionEnd.x(), T + selectionStart.y()},
+        {L + selectionEnd.x(), T + selectionEnd.y()},
+        {L + selectionStart.x(), T + selectionEnd.y()},
+    };
+    painter->drawPolygon(corners, 4, Qt::OddEvenFill);
+}
+
+void DMMChart::drawIndicator(QPainter *painter)
+{
+    if (indicatorIndex == -1)
+        return;
+    const ChartLine *series0 = lines.first();
+    if (indicatorIndex >= series0->screenXCount())
+        indicatorIndex = series0->screenXCount() - 1;
+    if (indicatorIndex < 0)
+        return;
+
+    painter->setPen(QPen(indicatorColor, 1));
+    const QFontMetrics fm(painter->font());
+    const int h = fm.height();
+    const int x = plotRect.left() + series0->screenX(indicatorIndex);
+    painter->drawLine(x, plotRect.top(), x, plotRect.bottom());
+
+    int tx = x;
+    int ty = plotRect.top();
+    for (const ChartLine *line : qAsConst(lines)) {
+        const int index = firstIndex + indicatorIndex;
+        if (index >= line->size())
+            continue;
+        const ChartPoint *p = line->points().at(index);
+        const QString text =
+            QStringLiteral("%1: %2\r\n").arg(p->time.toString(QStringLiteral("hh:mm:ss")), p->display.toString());
+        const int w = fm.horizontalAdvance(text);
+        if (tx + 2 + w >= plotRect.right())
+            tx = tx - w - 2;
+        else
+            tx = tx + 2;
+        painter->drawText(QRect(tx, ty - h, w, h), Centred, text);
+        ty = ty - h + 1;
+    }
+}

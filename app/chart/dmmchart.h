@@ -1,11 +1,27 @@
 #pragma once
 
-#include <QFrame>
+#include "chartscale.h"
 
+#include <QColor>
+#include <QFrame>
+#include <QList>
+#include <QMutex>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class ChartLine;
+class QPainter;
+class QTimer;
 struct ChartPoint;
 
-// Chart widget: draws its series against point order with automatic scaling.
-// (Placeholder until the chart lands; the public API below is the contract.)
+// Chart widget: draws its series against point order, with the y axis scaled so
+// that the view fits with a tenth of headroom and the zero line always inside.
+// Painting composes four cached layers (background, lines, selection, final), so
+// that the read-out indicator and the selection rectangle never re-render the
+// axes or the series. A left drag to the right and downward zooms into the
+// points it covers; any other drag leaves the zoom.
 class DMMChart : public QFrame
 {
     Q_OBJECT
@@ -20,8 +36,76 @@ public:
     void setYAxisTitle(const QString &title);
     void setLabelPrecision(int precision);
 
+    // Takes ownership of the point; the chart only flags a rescale.
     void addPoint(ChartPoint *point, int series);
+    // Deletes every point and leaves the zoom.
     void clearPoints();
     bool hasData() const;
+
+    // Writes the shown image (without the frame); the suffix picks the format.
     bool saveImage(const QString &path);
+
+    // View-relative index of the point of series 0 nearest to plot offset x, or -1.
+    int indexAt(int x) const;
+
+    // Read-only state, for the owner and for tests.
+    int viewFirstIndex() const { return firstIndex; }
+    int viewLastIndex() const { return lastIndex; }
+    bool isZoomed() const { return zoomed; }
+    bool isSelecting() const { return selecting; }
+    bool isIndicatorShown() const { return indicatorVisible; }
+    int indicatorPointIndex() const { return indicatorIndex; }
+    const QTimer *indicatorHideTimer() const { return indicatorTimer; }
+    const ChartScale &currentScale() const { return scale; }
+    QRect plotArea() const { return plotRect; }
+
+public Q_SLOTS:
+    void slotTmrIndicatorTimeout();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void composeLayers();
+    void rescale();
+    void drawSeries(QPainter *painter);
+    void drawSelection(QPainter *painter);
+    void drawIndicator(QPainter *painter);
+    QPoint plotOffset(const QPoint &position) const;
+
+    int leftMargin = 60;
+    int rightMargin = 20;
+    int topMargin = 40;
+    int bottomMargin = 40;
+    QRect plotRect;
+    QList<ChartLine *> lines;
+    QPixmap backgroundLayer;
+    QPixmap linesLayer;
+    QPixmap finalLayer;
+    QPixmap selectionLayer;
+    QTimer *indicatorTimer = nullptr;
+    bool needRescale = true;
+    bool redrawLines = true;
+    bool redrawIndicator = false;
+    bool redrawSelection = false;
+    QColor backgroundColor = Qt::white;
+    // yMin, yMax, xStep, yScale, the tick spacings, counts and steps, zeroLineY.
+    ChartScale scale;
+    bool indicatorVisible = false;
+    int indicatorIndex = -1;
+    bool selecting = false;
+    bool zoomed = false;
+    int firstIndex = 0;
+    int lastIndex = 0;
+    QPoint selectionStart;
+    QPoint selectionEnd;
+    QMutex paintMutex;
+    QColor indicatorColor = QColor(0, 100, 250);
+    QString xAxisTitle;
+    QString yAxisTitle;
+    int labelPrecision = 2;
 };

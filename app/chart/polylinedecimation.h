@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPolygon>
+#include <QVector>
+
+class MinMaxPyramid;
+
+// Where the points of a view land on the screen: view index k = index - viewFirst
+// goes to x = trunc(k * xStep + left), a value v to y = trunc(zeroLineY - yScale * v).
+struct PolylineMapping
+{
+    int viewFirst = 0;
+    double xStep = 0.0;
+    int left = 0;
+    int zeroLineY = 0;
+    double yScale = 0.0;
+
+    int x(int index) const;
+    int y(double value) const;
+};
+
+// The polylines through points first ... last, broken at non-finite values. Each
+// keeps its first and last segment and, per pixel column between them, the first,
+// lowest, highest and last vertex. Drawn without antialiasing with a 1-pixel pen
+// they cover the same pixels as the polyline through every point, in
+// O(columns * log n) instead of O(n). The mapping needs xStep > 0 and yScale >= 0.
+QVector<QPolygon> decimatedPolylines(const MinMaxPyramid &values, int first, int last,
+                                     const PolylineMapping &mapping);
