@@ -1,0 +1,65 @@
+#pragma once
+
+#include "bytesource.h"
+#include "instrumentscenario.h"
+
+#include <framedecoder.h>
+
+#include <cstdint>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+// The simulated HX402R at the far end of the bridge. It speaks the link
+// protocol of hx402rprotocol.h: after StartStream it sends a live reading of
+// its programme (instrumentscenario.h) every 500 ms of its own clock, but
+// only while its line is idle, so it never sends faster than the line carries;
+// StopStream ends that; SendStored sends its memory (source 0), oldest first.
+// Each insulation test stores its final reading in the memory (up to 999).
+//
+// Its clock starts at the first call and runs timeScale times faster than
+// the caller's, so a ten-minute test can pass in seconds. A share noiseRate
+// of the frames it sends is spoilt as line noise: a flipped byte or a burst
+// of stray bytes before the frame.
+class Hx402rInstrument : public ByteSource
+{
+public:
+    struct Options
+    {
+        double timeScale = 1.0;
+        double noiseRate = 0.01;
+        unsigned seed = 1;
+        std::time_t powerOn = std::time(nullptr);
+        // Readings already in memory at power-on, made the day before.
+        int storedAtStart = 5;
+    };
+
+    explicit Hx402rInstrument(const Options &options);
+
+    std::string take(std::size_t maxBytes, std::int64_t nowMs) override;
+    void receive(const std::uint8_t *data, std::size_t size, std::int64_t nowMs) override;
+
+    std::size_t storedCount() const { return m_memory.size(); }
+
+    static constexpr std::size_t MemorySize = 999;
+    static constexpr int LivePeriodMs = 500;
+
+private:
+    std::int64_t instrumentMs(std::int64_t nowMs);
+    void sendLiveReading(std::int64_t nowMs);
+    void store(hx402r::Measurement measurement);
+    void send(const hx402r::Measurement &measurement);
+
+    Options m_options;
+    InstrumentScenario m_scenario;
+    hx402r::FrameDecoder m_commands;
+    std::mt19937 m_random;
+    std::vector<hx402r::Measurement> m_memory;
+    std::string m_line; // bytes waiting to go out on the UART
+    bool m_started = false;
+    std::int64_t m_startMs = 0;
+    bool m_streaming = false;
+    std::int64_t m_nextLiveMs = 0;
+    std::int64_t m_lastStoredPhase = -1;
+};
