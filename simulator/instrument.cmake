@@ -1,6 +1,8 @@
-# The simulated HX402R instrument, linked into the simulated vendor library.
+# The simulated HX402R instrument and the default source that hands it to the
+# default bridge, linked into the simulated vendor library.
 add_library(siminstrument STATIC
     ${CMAKE_CURRENT_LIST_DIR}/bytesource.h
+    ${CMAKE_CURRENT_LIST_DIR}/defaultsource.h ${CMAKE_CURRENT_LIST_DIR}/defaultsource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/instrument.h ${CMAKE_CURRENT_LIST_DIR}/instrument.cpp
     ${CMAKE_CURRENT_LIST_DIR}/instrumentscenario.h ${CMAKE_CURRENT_LIST_DIR}/instrumentscenario.cpp
 )
