@@ -3,9 +3,13 @@
 #include "chart/dmmchart.h"
 #include "measure/datamodel.h"
 #include "measure/datamodelvolt.h"
+#include "measure/livedisplay.h"
+#include "measure/recordingrules.h"
+#include "optiondialog.h"
 #include "platform/manualopener.h"
 #include "platform/platformnames.h"
 #include "pluginbindings.h"
+#include "settingsfile.h"
 #include "ui_widget.h"
 #include "windowgeometry.h"
 
@@ -19,12 +23,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopWidget>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+
+#include <memory>
 
 Widget::Widget(QWidget *parent)
     : QMainWindow(parent)
@@ -57,6 +64,9 @@ void Widget::closeEvent(QCloseEvent *event)
 void Widget::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (settingsRestored)
+        return;
+    settingsRestored = true;
     restoreSettings();
 }
 
@@ -116,6 +126,8 @@ void Widget::initWidget()
     ui->mainToolBar->addWidget(spacer);
     ui->mainToolBar->addAction(ui->actionManual);
     ui->mainToolBar->addAction(ui->actionClose);
+
+    LiveDisplay::setUpParameterTable(ui->twParam);
 }
 
 void Widget::setUpTableView(QTableView *view, QAbstractItemModel *tableModel,
@@ -151,9 +163,24 @@ void Widget::initSelf()
     ui->mainToolBar->setWindowTitle(QStringLiteral("Toolbar"));
 }
 
-void Widget::saveSettings() {}
+QString Widget::settingsPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/options.xml");
+}
 
-void Widget::restoreSettings() {}
+void Widget::saveSettings()
+{
+    if (!myDmm)
+        return;
+    if (!SettingsFile(*this, *myDmm).save(settingsPath()))
+        QMessageBox::warning(this, QString(), tr("Can not open file."), QMessageBox::Ok);
+}
+
+void Widget::restoreSettings()
+{
+    if (myDmm)
+        SettingsFile(*this, *myDmm).restore(settingsPath());
+}
 
 void Widget::slotAction()
 {
@@ -166,9 +193,21 @@ void Widget::slotAction()
     } else if (action == ui->actionDisconnect) {
         if (dmm)
             dmm->close();
+    } else if (action == ui->actionOption) {
+        editOptions();
     } else if (action == ui->actionClose) {
         close();
     }
+}
+
+void Widget::editOptions()
+{
+    if (!myDmm)
+        return;
+    const std::unique_ptr<OptionDialog> dialog(new OptionDialog(this));
+    dialog->fillFrom(*myDmm);
+    if (dialog->exec() == QDialog::Accepted)
+        dialog->writeTo(*myDmm);
 }
 
 void Widget::slotDmmOpened()
@@ -214,11 +253,35 @@ void Widget::on_actionStop_triggered()
     ui->actionStop->setEnabled(started);
 }
 
-void Widget::on_actionDelete_triggered() {}
+void Widget::on_actionDelete_triggered()
+{
+    if (QMessageBox::question(this, QString(), tr("Are you sure you want to delete this data?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        != QMessageBox::Yes)
+        return;
+    if (ui->stackedWgtTable->currentIndex() == 0) {
+        model->clearRecords();
+        chart->clearPoints();
+    } else {
+        modelVolt->clearRecords();
+        chartVolt->clearPoints();
+    }
+}
 
 void Widget::on_actionPrint_triggered() {}
 
-void Widget::on_actionSaveImage_triggered() {}
+void Widget::on_actionSaveImage_triggered()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export the chart to a JPEG file."),
+                                                      QString(), QStringLiteral("JPEG File(*.jpg)"));
+    if (path.isEmpty())
+        return;
+    DMMChart *shown = ui->stackedWgtChart->currentIndex() == 0 ? chart : chartVolt;
+    if (shown->saveImage(path)) {
+        QMessageBox::information(this, QString(), tr("The chart is exported successfully."),
+                                 QMessageBox::Ok);
+    }
+}
 
 void Widget::slotMessage(QString msg)
 {
@@ -227,5 +290,45 @@ void Widget::slotMessage(QString msg)
 
 void Widget::slotDmmDisplay(DmmData *data)
 {
-    delete data;
+    if (!data)
+        return;
+    // Every path below either hands the record to a table or destroys it.
+    std::unique_ptr<DmmData> record(data);
+    const int page = data->mode() == 1 ? 1 : 0;
+    ui->stackedWgtDisplay->setCurrentIndex(page);
+    ui->stackedWgtTable->setCurrentIndex(page);
+    ui->stackedWgtChart->setCurrentIndex(page);
+
+    switch (readingKind(*data)) {
+    case ReadingKind::LiveResistance:
+        updateDisplay(data);
+        if (myDmm && admitLiveReading(*myDmm, model->rowCount(), data->valueText(), lastRecordedText))
+            recordReading(record.release(), model, ui->tv, chart);
+        break;
+    case ReadingKind::Voltage:
+        updateDisplay(data);
+        if (myDmm && admitLiveReading(*myDmm, modelVolt->rowCount(), data->valueText(), lastRecordedText))
+            recordReading(record.release(), modelVolt, ui->tvVolt, chartVolt);
+        break;
+    case ReadingKind::StoredResistance:
+        recordReading(record.release(), model, ui->tv, chart);
+        break;
+    case ReadingKind::Invalid:
+        break;
+    }
+}
+
+void Widget::updateDisplay(const DmmData *data)
+{
+    if (data->mode() == 1)
+        LiveDisplay::showVoltage(*ui, *data);
+    else
+        LiveDisplay::showResistance(*ui, *data);
+}
+
+void Widget::recordReading(DmmData *data, RecordModel *table, QTableView *view, DMMChart *target)
+{
+    table->appendRecord(data);
+    view->scrollToBottom();
+    target->addPoint(chartPointOf(*data), 0);
 }

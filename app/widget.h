@@ -14,6 +14,7 @@ class ISerialDevice;
 class IUartBridge;
 class QAbstractItemModel;
 class QTableView;
+class RecordModel;
 class Ui_Widget;
 
 // The main window: binds the plug-ins, shows the live reading, records it into
@@ -56,6 +57,10 @@ private:
     void setUpTableView(QTableView *view, QAbstractItemModel *tableModel,
                         std::initializer_list<int> columnWidths);
     void setUpChart(DMMChart *target, const QString &yAxisTitle);
+    void updateDisplay(const DmmData *data);
+    void recordReading(DmmData *data, RecordModel *table, QTableView *view, DMMChart *target);
+    void editOptions();
+    static QString settingsPath();
 
     Ui_Widget *ui = nullptr;
     DMMChart *chart = nullptr;
@@ -67,4 +72,9 @@ private:
     ISerialDevice *serialDevice = nullptr;
     IUartBridge *uartBridge = nullptr;
     bool started = false;
+    // The text of the last recorded reading of either kind, for skip-repeat.
+    QString lastRecordedText;
+    // The settings file is read at the first show only: a later show (after
+    // a minimise, say) must not revert settings changed since.
+    bool settingsRestored = false;
 };

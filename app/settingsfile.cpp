@@ -1,0 +1,100 @@
+#include "settingsfile.h"
+
+#include <imydmm.h>
+
+#include <QFile>
+#include <QMainWindow>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString rootName = QStringLiteral("options");
+
+void writeElement(QXmlStreamWriter &xml, const QString &name, const QString &text)
+{
+    xml.writeStartElement(name);
+    xml.writeCharacters(text);
+    xml.writeEndElement();
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(QMainWindow &window, IMyDmm &settings)
+    : window(window)
+    , settings(settings)
+{
+}
+
+bool SettingsFile::save(const QString &path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    write(file);
+    return file.commit();
+}
+
+void SettingsFile::restore(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    read(file);
+}
+
+void SettingsFile::write(QIODevice &device) const
+{
+    QXmlStreamWriter xml(&device);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(rootName);
+    writeElement(xml, QStringLiteral("Geometry"), QString::fromLatin1(window.saveGeometry().toHex()));
+    writeElement(xml, QStringLiteral("State"), QString::fromLatin1(window.saveState(0).toHex()));
+    writeElement(xml, QStringLiteral("SamplePoints"), QString::number(settings.samplePoints(), 10));
+    writeElement(xml, QStringLiteral("Infinite"), QString::number(settings.infinite() ? 1 : 0));
+    writeElement(xml, QStringLiteral("SampleRate"), QString::number(settings.sampleRate(), 10));
+    writeElement(xml, QStringLiteral("SkipRepeat"), QString::number(settings.skipRepeat() ? 1 : 0));
+    xml.writeEndElement();
+    xml.writeEndDocument();
+}
+
+void SettingsFile::read(QIODevice &device) const
+{
+    QXmlStreamReader xml(&device);
+    QString current;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (xml.name() != rootName)
+                current = xml.name().toString();
+            break;
+        case QXmlStreamReader::Characters:
+            if (!current.isEmpty() && !xml.isWhitespace()) {
+                apply(current, xml.text().toString());
+                current.clear();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void SettingsFile::apply(const QString &element, const QString &text) const
+{
+    const int value = text.toInt(nullptr, 10);
+    if (element == QLatin1String("Geometry"))
+        window.restoreGeometry(QByteArray::fromHex(text.toLatin1()));
+    else if (element == QLatin1String("State"))
+        window.restoreState(QByteArray::fromHex(text.toLatin1()), 0);
+    else if (element == QLatin1String("SamplePoints"))
+        settings.setSamplePoints(value);
+    else if (element == QLatin1String("Infinite"))
+        settings.setInfinite(value != 0);
+    else if (element == QLatin1String("SampleRate"))
+        settings.setSampleRate(value);
+    else if (element == QLatin1String("SkipRepeat"))
+        settings.setSkipRepeat(value != 0);
+}

@@ -1,0 +1,476 @@
+#include "chart/dmmchart.h"
+#include "modalanswer.h"
+#include "testrecords.h"
+#include "widget.h"
+
+#include <idmm.h>
+#include <ifakemeter.h>
+#include <imydmm.h>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPluginLoader>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using Tweak = std::function<void(DmmData *)>;
+Q_DECLARE_METATYPE(Tweak)
+
+// The main window's display panel, recording rules, Delete and the
+// connection actions, driven through the fake meter plug-in.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    IFakeMeter *meter = nullptr;
+    IDmm *meterConnection = nullptr;
+    IMyDmm *settings = nullptr;
+    std::unique_ptr<Widget> window;
+
+    template<typename T>
+    T *child(const char *name) const
+    {
+        T *found = window->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no child %s", name);
+        return found;
+    }
+
+    QString text(const char *name) const
+    {
+        if (auto *edit = window->findChild<QLineEdit *>(QLatin1String(name)))
+            return edit->text();
+        return child<QLabel>(name)->text();
+    }
+
+    QAbstractItemModel *table(const char *view) const { return child<QTableView>(view)->model(); }
+
+    QStringList column(const char *view, int col) const
+    {
+        QStringList cells;
+        const QAbstractItemModel *m = table(view);
+        for (int row = 0; row < m->rowCount(); ++row)
+            cells << m->index(row, col).data().toString();
+        return cells;
+    }
+
+    QList<int> pages() const
+    {
+        return {child<QStackedWidget>("stackedWgtDisplay")->currentIndex(),
+                child<QStackedWidget>("stackedWgtTable")->currentIndex(),
+                child<QStackedWidget>("stackedWgtChart")->currentIndex()};
+    }
+
+    // Readings written as kind:text; L live, S stored, V voltage, X a
+    // resistance reading of source 2, M a reading of mode 2.
+    void deliver(const QStringList &readings)
+    {
+        for (const QString &reading : readings) {
+            const QChar kind = reading.at(0);
+            const QString value = reading.mid(2);
+            DmmData *data = kind == 'S' ? TestRecords::stored(value)
+                          : kind == 'V' ? TestRecords::voltage(value)
+                                        : TestRecords::live(value);
+            if (kind == 'X')
+                data->setSource(2);
+            if (kind == 'M')
+                data->setMode(2);
+            meter->deliver(data);
+        }
+    }
+
+    void answerDelete(QMessageBox::StandardButton answer, QString *question = nullptr)
+    {
+        answerNextModal([answer, question](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            if (question)
+                *question = box->windowTitle() + '|' + box->text();
+            box->button(answer)->click();
+        });
+        child<QAction>("actionDelete")->trigger();
+    }
+
+    QList<bool> actionStates() const
+    {
+        QList<bool> states;
+        for (const char *name : {"actionConnect", "actionDisconnect", "actionStart", "actionStop"})
+            states << child<QAction>(name)->isEnabled();
+        return states;
+    }
+
+    void setDeviceCount(int count)
+    {
+        QVERIFY(QMetaObject::invokeMethod(window.get(), "slotUSBRefreshed", Q_ARG(int, count)));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QPluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/libfakemeter.so"));
+        QObject *instance = loader.instance();
+        meter = qobject_cast<IFakeMeter *>(instance);
+        meterConnection = qobject_cast<IDmm *>(instance);
+        settings = qobject_cast<IMyDmm *>(instance);
+        QVERIFY(meter && meterConnection && settings);
+    }
+
+    void init()
+    {
+        QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/options.xml"));
+        meterConnection->close();
+        meter->setOpenResult(true);
+        settings->setInfinite(false);
+        settings->setSamplePoints(100);
+        settings->setSkipRepeat(false);
+        settings->setSampleRate(0);
+        window = std::make_unique<Widget>();
+        meter->clearCalls();
+    }
+
+    void cleanup() { window.reset(); }
+
+    void resistanceTexts_data()
+    {
+        QTest::addColumn<Tweak>("tweak");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("expected");
+        const Tweak none = [](DmmData *) {};
+        const QString ohm(QChar(0x03A9));
+        QTest::newRow("set voltage") << none << "lblH3" << "SET 500V";
+        QTest::newRow("output voltage") << none << "lblH4" << "OUT 512V";
+        QTest::newRow("value") << none << "edtLCD" << "12.5";
+        QTest::newRow("unit") << none << "lblUnit" << "M" + ohm;
+        QTest::newRow("kilohm") << Tweak([](DmmData *d) { d->setUnitPrefix("k"); }) << "lblUnit" << "k" + ohm;
+        QTest::newRow("test current") << none << "lblTestCurrent" << "Test Current: 0.5mA";
+        QTest::newRow("test current, general format")
+            << Tweak([](DmmData *d) { d->setTestCurrent(1e6); d->setCurrentPrefix("u"); })
+            << "lblTestCurrent" << "Test Current: 1e+06uA";
+        QTest::newRow("date and time") << none << "lblDatetime" << "2019-02-03\n04:05:06";
+        QTest::newRow("no indication keeps the store text") << none << "lblStoreNum" << "Store\n000/999";
+        QTest::newRow("store location")
+            << Tweak([](DmmData *d) { d->setStoreState(TestRecords::state(true, {0, 4, 2})); })
+            << "lblStoreNum" << "Store\n42/999";
+        QTest::newRow("load location")
+            << Tweak([](DmmData *d) { d->setLoadState(TestRecords::state(true, {9, 9, 9})); })
+            << "lblStoreNum" << "Load\n999/999";
+        QTest::newRow("store wins over load")
+            << Tweak([](DmmData *d) {
+                   d->setStoreState(TestRecords::state(true, {1, 0, 0}));
+                   d->setLoadState(TestRecords::state(true, {2, 0, 0}));
+               })
+            << "lblStoreNum" << "Store\n100/999";
+        QTest::newRow("store without its digits is off")
+            << Tweak([](DmmData *d) { d->setStoreState(TestRecords::state(true, {1})); })
+            << "lblStoreNum" << "Store\n000/999";
+    }
+
+    void resistanceTexts()
+    {
+        QFETCH(Tweak, tweak);
+        QFETCH(QString, label);
+        QFETCH(QString, expected);
+        DmmData *data = TestRecords::live();
+        tweak(data);
+        const bool storeShown = data->storeState().active && data->storeState().values.size() >= 3;
+        const bool loadShown = data->loadState().active && data->loadState().values.size() >= 3;
+        meter->deliver(data);
+        QCOMPARE(text(qPrintable(label)), expected);
+        QCOMPARE(!child<QLabel>("lblStoreNum")->isHidden(), storeShown || loadShown);
+    }
+
+    void parameterTable_data()
+    {
+        QTest::addColumn<Tweak>("tweak");
+        QTest::addColumn<QStringList>("shownRows");
+        QTest::addColumn<bool>("tableShown");
+        QTest::newRow("nothing active") << Tweak([](DmmData *) {}) << QStringList{} << false;
+        QTest::newRow("timer 5m0s")
+            << Tweak([](DmmData *d) { d->setTimingState(TestRecords::state(true, {5, 0})); })
+            << QStringList{"Timing: |5m0s|"} << true;
+        QTest::newRow("compare 100 M pass")
+            << Tweak([](DmmData *d) { d->setCompareState(TestRecords::state(true, {1, 0, 0, 0, 1})); })
+            << QStringList{"Compare: |100 M|Pass"} << true;
+        QTest::newRow("compare in G, fail")
+            << Tweak([](DmmData *d) { d->setCompareState(TestRecords::state(true, {2, 5, 0, 1, 2})); })
+            << QStringList{"Compare: |250 G|Fail"} << true;
+        QTest::newRow("compare invalid")
+            << Tweak([](DmmData *d) { d->setCompareState(TestRecords::state(true, {0, 0, 1, 7, 0})); })
+            << QStringList{"Compare: |001 M|Invalid"} << true;
+        QTest::newRow("verdict 3 leaves the cell empty")
+            << Tweak([](DmmData *d) { d->setCompareState(TestRecords::state(true, {1, 0, 0, 0, 3})); })
+            << QStringList{"Compare: |100 M|"} << true;
+        QTest::newRow("ratios")
+            << Tweak([](DmmData *d) { d->setAbsorptionRatio(150); d->setPolarizationIndex(7); })
+            << QStringList{"AbsorptionRatio: |1.50|", "Polarization: |0.07|"} << true;
+        QTest::newRow("polarization only")
+            << Tweak([](DmmData *d) { d->setPolarizationIndex(-1234); })
+            << QStringList{"Polarization: |-12.34|"} << true;
+        QTest::newRow("timer without its digits is off")
+            << Tweak([](DmmData *d) { d->setTimingState(TestRecords::state(true, {5})); })
+            << QStringList{} << false;
+        QTest::newRow("compare without its digits is off")
+            << Tweak([](DmmData *d) { d->setCompareState(TestRecords::state(true, {1, 0, 0})); })
+            << QStringList{} << false;
+        QTest::newRow("empty lists")
+            << Tweak([](DmmData *d) {
+                   d->setTimingState(TestRecords::state(false, {}));
+                   d->setCompareState(TestRecords::state(false, {}));
+                   d->setAbsorptionRatio(200);
+               })
+            << QStringList{"AbsorptionRatio: |2.00|"} << true;
+    }
+
+    void parameterTable()
+    {
+        QFETCH(Tweak, tweak);
+        QFETCH(QStringList, shownRows);
+        QFETCH(bool, tableShown);
+        DmmData *data = TestRecords::live();
+        tweak(data);
+        meter->deliver(data);
+        auto *twParam = child<QTableWidget>("twParam");
+        QCOMPARE(twParam->rowCount(), 4);
+        QCOMPARE(twParam->columnCount(), 3);
+        QStringList rows;
+        for (int row = 0; row < 4; ++row) {
+            if (!twParam->isRowHidden(row))
+                rows << QStringList{twParam->item(row, 0)->text(), twParam->item(row, 1)->text(),
+                                    twParam->item(row, 2)->text()}.join('|');
+        }
+        QCOMPARE(rows, shownRows);
+        QCOMPARE(!twParam->isHidden(), tableShown);
+    }
+
+    void parameterTableSetUp()
+    {
+        auto *twParam = child<QTableWidget>("twParam");
+        QCOMPARE(twParam->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(twParam->selectionMode(), QAbstractItemView::NoSelection);
+        QCOMPARE(twParam->focusPolicy(), Qt::NoFocus);
+        for (int row = 0; row < 4; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                QCOMPARE(twParam->item(row, col)->textAlignment(), int(Qt::AlignRight | Qt::AlignBottom));
+                QCOMPARE(twParam->item(row, col)->font().bold(), col > 0);
+            }
+        }
+    }
+
+    void voltageTexts_data()
+    {
+        QTest::addColumn<bool>("dc");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("AC") << false << "VAC";
+        QTest::newRow("DC") << true << "VDC";
+    }
+
+    void voltageTexts()
+    {
+        QFETCH(bool, dc);
+        QFETCH(QString, unit);
+        meter->deliver(TestRecords::voltage(QStringLiteral("231.4"), dc));
+        QCOMPARE(text("edtLCDVolt"), QStringLiteral("231.4"));
+        QCOMPARE(text("lblVoltUnit"), unit);
+        QCOMPARE(text("edtLCD"), QString()); // the resistance page is not touched
+    }
+
+    void pagesFollowEveryReading_data()
+    {
+        QTest::addColumn<QStringList>("readings");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("voltage") << QStringList{"V:1"} << QList<int>{1, 1, 1};
+        QTest::newRow("stored after voltage") << QStringList{"V:1", "S:2"} << QList<int>{0, 0, 0};
+        QTest::newRow("mode 2 after voltage") << QStringList{"V:1", "M:2"} << QList<int>{0, 0, 0};
+        QTest::newRow("source 2 after voltage") << QStringList{"V:1", "X:2"} << QList<int>{0, 0, 0};
+    }
+
+    void pagesFollowEveryReading()
+    {
+        QFETCH(QStringList, readings);
+        QFETCH(QList<int>, expected);
+        settings->setSamplePoints(0); // nothing live is recorded; the pages still turn
+        deliver(readings);
+        QCOMPARE(pages(), expected);
+    }
+
+    void onlyLiveReadingsTouchThePanel()
+    {
+        deliver({"L:1.00", "S:3.30", "X:4.40", "M:5.50"});
+        QCOMPARE(text("edtLCD"), QStringLiteral("1.00"));
+        meter->deliver(nullptr); // ignored
+        QCOMPARE(pages(), (QList<int>{0, 0, 0}));
+    }
+
+    void recordingRules_data()
+    {
+        QTest::addColumn<bool>("infinite");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("skipRepeat");
+        QTest::addColumn<QStringList>("readings");
+        QTest::addColumn<QStringList>("resistanceRows");
+        QTest::addColumn<QStringList>("voltageRows");
+        QTest::newRow("limit 3") << false << 3 << false << QStringList{"L:a", "L:b", "L:c", "L:d", "L:e"}
+                                 << QStringList{"a", "b", "c"} << QStringList{};
+        QTest::newRow("limit 0 still takes stored")
+            << false << 0 << false << QStringList{"L:a", "S:s", "L:b", "V:v"}
+            << QStringList{"s"} << QStringList{};
+        QTest::newRow("three stored, then live")
+            << false << 3 << false << QStringList{"S:x", "S:y", "S:z", "L:a", "L:b"}
+            << QStringList{"x", "y", "z"} << QStringList{};
+        QTest::newRow("stored beyond the limit")
+            << false << 1 << false << QStringList{"L:a", "S:x", "S:y"}
+            << QStringList{"a", "x", "y"} << QStringList{};
+        QTest::newRow("infinite ignores the limit")
+            << true << 0 << false << QStringList{"L:a", "L:b", "V:c"}
+            << QStringList{"a", "b"} << QStringList{"c"};
+        QTest::newRow("skip repeat") << false << 100 << true << QStringList{"L:1.00", "L:1.00", "L:1.01", "L:1.00"}
+                                     << QStringList{"1.00", "1.01", "1.00"} << QStringList{};
+        QTest::newRow("repeats kept without skip")
+            << false << 100 << false << QStringList{"L:1.00", "L:1.00"}
+            << QStringList{"1.00", "1.00"} << QStringList{};
+        QTest::newRow("empty text at start is a repeat")
+            << false << 100 << true << QStringList{"L:", "L:2"} << QStringList{"2"} << QStringList{};
+        QTest::newRow("one text shared across kinds")
+            << false << 100 << true << QStringList{"L:5", "V:5", "V:6", "L:6", "L:5"}
+            << QStringList{"5", "5"} << QStringList{"6"};
+        QTest::newRow("stored readings neither skip nor set the text")
+            << false << 100 << true << QStringList{"L:5", "S:5", "S:5", "L:5", "L:7"}
+            << QStringList{"5", "5", "5", "7"} << QStringList{};
+        QTest::newRow("each table counts its own rows")
+            << false << 1 << false << QStringList{"L:a", "V:b", "V:c", "L:d"}
+            << QStringList{"a"} << QStringList{"b"};
+        QTest::newRow("discarded readings") << false << 100 << false << QStringList{"X:a", "M:b"}
+                                            << QStringList{} << QStringList{};
+    }
+
+    void recordingRules()
+    {
+        QFETCH(bool, infinite);
+        QFETCH(int, limit);
+        QFETCH(bool, skipRepeat);
+        QFETCH(QStringList, readings);
+        QFETCH(QStringList, resistanceRows);
+        QFETCH(QStringList, voltageRows);
+        settings->setInfinite(infinite);
+        settings->setSamplePoints(limit);
+        settings->setSkipRepeat(skipRepeat);
+        deliver(readings);
+        QCOMPARE(column("tv", 2), resistanceRows);
+        QCOMPARE(column("tvVolt", 2), voltageRows);
+        QCOMPARE(child<DMMChart>("chart")->hasData(), !resistanceRows.isEmpty());
+        QCOMPARE(child<DMMChart>("chartVolt")->hasData(), !voltageRows.isEmpty());
+    }
+
+    void recordedRowsAreTheReadings()
+    {
+        deliver({"L:1.5", "S:2.5"});
+        QCOMPARE(column("tv", 1), (QStringList{"2026-05-06 07:08:09", "2019-02-03 04:05:06"}));
+        QCOMPARE(column("tv", 5), (QStringList{"Live", "Store"}));
+        QCOMPARE(table("tv")->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Voltage"));
+    }
+
+    void deleteAsksAndClearsTheTableOnScreen_data()
+    {
+        QTest::addColumn<QStringList>("readings");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("resistanceRows");
+        QTest::addColumn<int>("voltageRows");
+        QTest::newRow("no keeps everything") << QStringList{"L:1", "V:2"} << int(QMessageBox::No) << 1 << 1;
+        QTest::newRow("yes on the voltage page")
+            << QStringList{"L:1", "V:2"} << int(QMessageBox::Yes) << 1 << 0;
+        QTest::newRow("yes on the resistance page")
+            << QStringList{"V:2", "L:1", "S:3"} << int(QMessageBox::Yes) << 0 << 1;
+        QTest::newRow("yes with no rows") << QStringList{} << int(QMessageBox::Yes) << 0 << 0;
+    }
+
+    void deleteAsksAndClearsTheTableOnScreen()
+    {
+        QFETCH(QStringList, readings);
+        QFETCH(int, answer);
+        QFETCH(int, resistanceRows);
+        QFETCH(int, voltageRows);
+        deliver(readings);
+        QString question;
+        answerDelete(QMessageBox::StandardButton(answer), &question);
+        QCOMPARE(question, QStringLiteral("|Are you sure you want to delete this data?"));
+        QCOMPARE(table("tv")->rowCount(), resistanceRows);
+        QCOMPARE(table("tvVolt")->rowCount(), voltageRows);
+        QCOMPARE(child<DMMChart>("chart")->hasData(), resistanceRows > 0);
+        QCOMPARE(child<DMMChart>("chartVolt")->hasData(), voltageRows > 0);
+    }
+
+    void recordingAfterDelete()
+    {
+        settings->setSamplePoints(2);
+        settings->setSkipRepeat(true);
+        deliver({"L:1", "L:2", "L:3"});
+        QCOMPARE(column("tv", 2), (QStringList{"1", "2"}));
+        answerDelete(QMessageBox::Yes);
+        // The limit counts from the emptied table; the last recorded text survives.
+        deliver({"L:2", "L:4", "L:5", "L:6"});
+        QCOMPARE(column("tv", 2), (QStringList{"4", "5"}));
+        QCOMPARE(column("tv", 0), (QStringList{"1", "2"}));
+    }
+
+    void actionStateTable()
+    {
+        using States = QList<bool>; // Connect, Disconnect, Start, Stop
+        QCOMPARE(actionStates(), (States{false, false, true, true}));
+        setDeviceCount(2);
+        QCOMPARE(actionStates(), (States{true, false, true, true}));
+        child<QAction>("actionConnect")->trigger();
+        QCOMPARE(meter->calls().value(0), QStringLiteral("open"));
+        QCOMPARE(actionStates(), (States{false, true, true, false}));
+        child<QAction>("actionStart")->trigger();
+        QCOMPARE(actionStates(), (States{false, true, false, true}));
+        child<QAction>("actionStop")->trigger(); // Stop while open
+        QCOMPARE(actionStates(), (States{false, true, true, false}));
+        child<QAction>("actionStart")->trigger();
+        meter->clearCalls();
+        child<QAction>("actionDisconnect")->trigger();
+        QCOMPARE(meter->calls().value(0), QStringLiteral("close"));
+        QCOMPARE(actionStates(), (States{true, false, false, false}));
+        setDeviceCount(0);
+        QCOMPARE(actionStates(), (States{false, false, false, false}));
+    }
+
+    void failedConnectShowsTheBoxAndChangesNothing()
+    {
+        setDeviceCount(1);
+        meter->setOpenResult(false);
+        QString shown;
+        answerNextModal([&shown](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            shown = QStringLiteral("%1|%2|%3|%4").arg(box->windowTitle(), box->text())
+                        .arg(box->buttons().size()).arg(box->icon() == QMessageBox::Critical);
+            box->button(QMessageBox::Ok)->click();
+        });
+        child<QAction>("actionConnect")->trigger();
+        QCOMPARE(shown, QStringLiteral("|Failed to open device.|1|1"));
+        QCOMPARE(actionStates(), (QList<bool>{true, false, true, true}));
+    }
+
+    void closeActionClosesLikeTheTitleBar()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        child<QAction>("actionClose")->trigger();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(meter->calls().value(0), QStringLiteral("close"));
+        QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/options.xml")));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
