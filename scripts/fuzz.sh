@@ -19,7 +19,7 @@ targets=("$build"/fuzz/fuzz_*)
 
 mkdir -p "$build/fuzz/artifacts"
 for target in "${targets[@]}"; do
-    [ -x "$target" ] || continue
+    [ -f "$target" ] && [ -x "$target" ] || continue
     name=${target##*/fuzz_}
     corpus="$build/fuzz/corpus/$name"
     mkdir -p "$corpus"
