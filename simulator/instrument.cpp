@@ -34,8 +34,17 @@ std::int64_t Hx402rInstrument::instrumentMs(std::int64_t nowMs)
 std::string Hx402rInstrument::take(std::size_t maxBytes, std::int64_t nowMs)
 {
     instrumentMs(nowMs);
-    if (m_streaming && nowMs >= m_nextLiveMs && m_line.empty())
-        sendLiveReading(nowMs);
+    const auto period = std::max<std::int64_t>(1, std::llround(LivePeriodMs / m_options.timeScale));
+    while (m_streaming && nowMs >= m_nextLiveMs) {
+        if (m_line.size() >= maxBytes) {
+            // The line is busy until now: the readings it cannot carry are
+            // never made, so nothing piles up.
+            m_nextLiveMs += ((nowMs - m_nextLiveMs) / period + 1) * period;
+            break;
+        }
+        sendLiveReading(m_nextLiveMs);
+        m_nextLiveMs += period;
+    }
     const std::size_t n = std::min(maxBytes, m_line.size());
     std::string out = m_line.substr(0, n);
     m_line.erase(0, n);
@@ -72,9 +81,9 @@ void Hx402rInstrument::receive(const std::uint8_t *data, std::size_t size, std::
     }
 }
 
-void Hx402rInstrument::sendLiveReading(std::int64_t nowMs)
+void Hx402rInstrument::sendLiveReading(std::int64_t atMs)
 {
-    InstrumentScenario::Moment moment = m_scenario.at(instrumentMs(nowMs));
+    InstrumentScenario::Moment moment = m_scenario.at(instrumentMs(atMs));
     if (moment.storing) {
         if (m_lastStoredPhase != moment.phaseNumber && m_memory.size() < MemorySize) {
             m_lastStoredPhase = moment.phaseNumber;
@@ -86,8 +95,6 @@ void Hx402rInstrument::sendLiveReading(std::int64_t nowMs)
         }
     }
     send(moment.measurement);
-    const auto period = std::max<std::int64_t>(1, std::llround(LivePeriodMs / m_options.timeScale));
-    m_nextLiveMs = nowMs + period;
 }
 
 void Hx402rInstrument::store(hx402r::Measurement measurement)

@@ -13,8 +13,8 @@
 
 // The simulated HX402R at the far end of the bridge. It speaks the link
 // protocol of hx402rprotocol.h: after StartStream it sends a live reading of
-// its programme (instrumentscenario.h) every 500 ms of its own clock, but
-// only while its line is idle, so it never sends faster than the line carries;
+// its programme (instrumentscenario.h) every 500 ms of its own clock, as far
+// as the line carries them; readings the line has no room for are skipped;
 // StopStream ends that; SendStored sends its memory (source 0), oldest first.
 // Each insulation test stores its final reading in the memory (up to 999).
 //
@@ -47,7 +47,7 @@ public:
 
 private:
     std::int64_t instrumentMs(std::int64_t nowMs);
-    void sendLiveReading(std::int64_t nowMs);
+    void sendLiveReading(std::int64_t atMs);
     void store(hx402r::Measurement measurement);
     void send(const hx402r::Measurement &measurement);
 

@@ -81,11 +81,11 @@ private Q_SLOTS:
         line.command(StartStream);
         const auto readings = line.run(10'000);
         QVERIFY(line.largestChunk <= Line::Budget);
-        // One frame of 59 bytes fits a 100 ms poll; a faster clock does not
-        // pile readings up.
-        QVERIFY(readings.size() >= 90 && readings.size() <= 100);
+        // 9600 bytes in 10 s carry at most 162 frames of 59 bytes; a faster
+        // clock does not pile readings up.
+        QVERIFY2(readings.size() >= 150 && readings.size() <= 162, qPrintable(QString::number(readings.size())));
         line.nowMs += 600'000; // nobody read for ten minutes
-        QVERIFY(line.run(100).size() <= 1);
+        QVERIFY(line.run(100).size() <= 2);
     }
 
     void insulationProgramme()
@@ -165,7 +165,7 @@ private Q_SLOTS:
         line.command(StartStream);
         const auto readings = line.run(30'000);
         QVERIFY(line.decoder.droppedFrames() > 0);
-        QVERIFY(readings.size() > 200 && readings.size() < 290);
+        QVERIFY2(readings.size() > 300 && readings.size() < 470, qPrintable(QString::number(readings.size())));
     }
 };
 
