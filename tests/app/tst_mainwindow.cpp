@@ -9,6 +9,12 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QDesktopServices>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QXmlStreamReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -24,6 +30,18 @@
 
 using Tweak = std::function<void(DmmData *)>;
 Q_DECLARE_METATYPE(Tweak)
+
+// Catches what the program hands to the desktop shell.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls << url; }
+};
 
 // The main window's display panel, recording rules, Delete and the
 // connection actions, driven through the fake meter plug-in.
@@ -109,6 +127,63 @@ private:
         return states;
     }
 
+    static QString settingsPath()
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/options.xml");
+    }
+
+    void showWindow()
+    {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // Closes the window and answers the box that a failed save shows.
+    QString closeAnsweringBoxes()
+    {
+        QString shown;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&shown]() {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown = QStringLiteral("%1|%2|%3").arg(box->windowTitle(), box->text())
+                            .arg(box->icon() == QMessageBox::Warning);
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answerer.start(0);
+        window->close();
+        return shown;
+    }
+
+    // Saves the chart on screen through the file dialog; returns the text of
+    // the box that follows a successful save.
+    QString saveImageAs(const QString &path)
+    {
+        QString shown;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&shown, path]() {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                if (dialog->windowTitle() != QLatin1String("Export the chart to a JPEG file.")
+                    || dialog->nameFilters() != QStringList{"JPEG File(*.jpg)"}) {
+                    shown = QStringLiteral("wrong dialog");
+                }
+                if (path.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->selectFile(path);
+                    static_cast<QDialog *>(dialog)->accept();
+                }
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                shown += box->windowTitle() + '|' + box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        answerer.start(0);
+        child<QAction>("actionSaveImage")->trigger();
+        return shown;
+    }
+
     void setDeviceCount(int count)
     {
         QVERIFY(QMetaObject::invokeMethod(window.get(), "slotUSBRefreshed", Q_ARG(int, count)));
@@ -127,6 +202,7 @@ private Q_SLOTS:
 
     void init()
     {
+        QDir(QCoreApplication::applicationDirPath()).rmdir(QStringLiteral("options.xml"));
         QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/options.xml"));
         meterConnection->close();
         meter->setOpenResult(true);
@@ -468,7 +544,136 @@ private Q_SLOTS:
         child<QAction>("actionClose")->trigger();
         QVERIFY(!window->isVisible());
         QCOMPARE(meter->calls().value(0), QStringLiteral("close"));
-        QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/options.xml")));
+        QVERIFY(QFile::exists(settingsPath()));
+    }
+
+    void closeWritesTheSettingsAndStartRestoresThem()
+    {
+        showWindow();
+        window->resize(1100, 700);
+        auto *dwChart = child<QDockWidget>("dwChart");
+        window->addDockWidget(Qt::LeftDockWidgetArea, dwChart);
+        QTRY_COMPARE(window->size(), QSize(1100, 700));
+        settings->setSamplePoints(7);
+        settings->setInfinite(true);
+        settings->setSampleRate(250);
+        settings->setSkipRepeat(true);
+        QCOMPARE(closeAnsweringBoxes(), QString());
+
+        QFile file(settingsPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray xml = file.readAll();
+        QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<options>\n"));
+        QXmlStreamReader reader(xml);
+        QStringList elements;
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("options"))
+                continue;
+            const QString name = reader.name().toString();
+            const QString value = reader.readElementText();
+            elements << (name == QLatin1String("Geometry") || name == QLatin1String("State")
+                             ? name + (value == value.toLower() ? QStringLiteral("=hex") : QStringLiteral("=HEX"))
+                             : name + '=' + value);
+        }
+        QCOMPARE(elements, (QStringList{"Geometry=hex", "State=hex", "SamplePoints=7", "Infinite=1",
+                                        "SampleRate=250", "SkipRepeat=1"}));
+
+        settings->setSamplePoints(100);
+        settings->setInfinite(false);
+        settings->setSampleRate(0);
+        settings->setSkipRepeat(false);
+        window = std::make_unique<Widget>();
+        showWindow();
+        QCOMPARE(settings->samplePoints(), 7);
+        QVERIFY(settings->infinite());
+        QCOMPARE(settings->sampleRate(), 250);
+        QVERIFY(settings->skipRepeat());
+        QCOMPARE(window->size(), QSize(1100, 700));
+        QCOMPARE(window->dockWidgetArea(child<QDockWidget>("dwChart")), Qt::LeftDockWidgetArea);
+    }
+
+    void settingsAreRestoredAtTheFirstShowOnly()
+    {
+        settings->setSamplePoints(7);
+        showWindow();
+        closeAnsweringBoxes();
+        window = std::make_unique<Widget>();
+        showWindow();
+        QCOMPARE(settings->samplePoints(), 7);
+        settings->setSamplePoints(42); // as the Options dialog would
+        window->showMinimized();
+        window->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->hide();
+        showWindow();
+        QCOMPARE(settings->samplePoints(), 42);
+    }
+
+    void unwritableSettingsWarnAndStillClose()
+    {
+        QVERIFY(QDir(QCoreApplication::applicationDirPath()).mkdir(QStringLiteral("options.xml")));
+        showWindow();
+        QCOMPARE(closeAnsweringBoxes(), QStringLiteral("|Can not open file.|1"));
+        QVERIFY(!window->isVisible());
+        QVERIFY(QFileInfo(settingsPath()).isDir());
+        QVERIFY(QDir(QCoreApplication::applicationDirPath()).rmdir(QStringLiteral("options.xml")));
+    }
+
+    void manualOpensFromTheProgramFolder()
+    {
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        const QString before = QDir::currentPath();
+        QTemporaryDir elsewhere;
+        QDir::setCurrent(elsewhere.path());
+        child<QAction>("actionManual")->trigger();
+        QDir::setCurrent(before);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls.first().toLocalFile(),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/Software User Manual.pdf"));
+    }
+
+    void saveImageWritesTheChartOnScreen_data()
+    {
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("chartName");
+        QTest::newRow("resistance") << "L:12.5" << "chart";
+        QTest::newRow("voltage") << "V:230" << "chartVolt";
+    }
+
+    void saveImageWritesTheChartOnScreen()
+    {
+        QFETCH(QString, reading);
+        QFETCH(QString, chartName);
+        showWindow();
+        deliver({reading});
+        auto *shownChart = child<DMMChart>(qPrintable(chartName));
+        QTRY_VERIFY(shownChart->isVisible());
+        const QImage onScreen = shownChart->grab().toImage();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("chart.jpg"));
+        QCOMPARE(saveImageAs(path), QStringLiteral("|The chart is exported successfully."));
+
+        QImage saved(path);
+        QCOMPARE(saved.size(), onScreen.size());
+        // Lossy, and without the frame: close to what the chart shows.
+        qint64 difference = 0;
+        for (int y = 2; y < saved.height() - 2; y += 3) {
+            for (int x = 2; x < saved.width() - 2; x += 3)
+                difference += qAbs(qGray(saved.pixel(x, y)) - qGray(onScreen.pixel(x, y)));
+        }
+        QVERIFY(difference / ((saved.width() / 3) * (saved.height() / 3)) < 8);
+    }
+
+    void saveImageCancelledOrFailedShowsNothing()
+    {
+        showWindow();
+        QCOMPARE(saveImageAs(QString()), QString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("chart.unknownformat"));
+        QCOMPARE(saveImageAs(path), QString());
+        QVERIFY(!QFile::exists(path));
     }
 };
 
