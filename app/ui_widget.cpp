@@ -142,6 +142,9 @@ QLabel *makeHeaderLabel(QWidget *parent, const char *name)
 
 void Ui_Widget::setupUi(QMainWindow *window)
 {
+    // The icons are compiled into the program's static library; nothing else
+    // refers to them, so the linker keeps them only through this call.
+    Q_INIT_RESOURCE(icons);
     if (window->objectName().isEmpty())
         window->setObjectName(QStringLiteral("Widget"));
     window->resize(721, 604);

@@ -3,6 +3,8 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -167,6 +169,44 @@ private Q_SLOTS:
                 owners << widget->objectName();
         }
         QCOMPARE(owners, placedIn);
+    }
+
+    void iconsAreCompiledIn_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("resource");
+        const QList<QPair<const char *, const char *>> icons = {
+            {"actionConnect", "connect"}, {"actionDisconnect", "disconnect"},
+            {"actionOption", "options"}, {"actionClose", "exit"}, {"actionChart", "chart"},
+            {"actionAbout", "about"}, {"actionDocumentation", "documentation"},
+            {"actionDelete", "delete"}, {"actionPrint", "print"}, {"actionExport", "save"},
+            {"actionMath", "calculate"}, {"actionStop", "stop"}, {"actionManual", "help"},
+            {"actionSaveImage", "save"}, {"actionLCD", ""}, {"actionRecord", ""}, {"actionStart", ""}};
+        for (const auto &icon : icons) {
+            QTest::newRow(icon.first) << QString::fromLatin1(icon.first)
+                                      << (*icon.second ? QStringLiteral(":/image/%1.png").arg(QLatin1String(icon.second))
+                                                       : QString());
+        }
+    }
+
+    void iconsAreCompiledIn()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, resource);
+        QMainWindow window;
+        Ui_Widget ui;
+        ui.setupUi(&window);
+        const QIcon icon = window.findChild<QAction *>(action)->icon();
+        if (resource.isEmpty()) {
+            QVERIFY(icon.isNull());
+            return;
+        }
+        const QImage image(resource);
+        QVERIFY2(!image.isNull(), qPrintable(resource));
+        QVERIFY(image.width() >= 16 && image.width() == image.height());
+        QVERIFY(image.hasAlphaChannel());
+        QCOMPARE(icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32),
+                 QIcon(resource).pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32));
     }
 
     void toolBarsAndDocksAfterStartUp()
