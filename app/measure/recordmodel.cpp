@@ -68,11 +68,6 @@ void RecordModel::clearRecords()
     endRemoveRows();
 }
 
-const DmmData *RecordModel::record(int row) const
-{
-    return records.value(row, nullptr);
-}
-
 QString RecordModel::timeText(const QDateTime &time)
 {
     return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

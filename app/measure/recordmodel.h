@@ -26,7 +26,6 @@ public:
     void appendRecord(DmmData *record);
     // Destroys every record; an empty model emits nothing.
     void clearRecords();
-    const DmmData *record(int row) const;
 
 protected:
     explicit RecordModel(QObject *parent);
