@@ -248,25 +248,24 @@ private Q_SLOTS:
         QCOMPARE(count, passed);
     }
 
-    void sampleRateOnLiveReadings_data()
-    {
-        QTest::addColumn<int>("rate");
-        QTest::addColumn<int>("least");
-        QTest::addColumn<int>("most");
-        QTest::newRow("300 ms over 900 ms") << 300 << 3 << 4;
-        QTest::newRow("0 gives all") << 0 << 10 << 10;
-    }
-
-    // The plug-in's own clock against readings 100 ms apart.
+    // The plug-in's own clock against readings about 100 ms apart: passed
+    // readings are at least the rate apart, so over T ms at most T / rate + 1
+    // pass; the exact thinning is the gate's test above.
     void sampleRateOnLiveReadings()
     {
-        QFETCH(int, rate);
-        QFETCH(int, least);
-        QFETCH(int, most);
-        myDmm->setSampleRate(rate);
+        myDmm->setSampleRate(300);
         QVERIFY(dmm->open(device.get()));
+        QElapsedTimer elapsed;
+        elapsed.start();
         const int passed = feedTimed(10, 100);
-        QVERIFY2(passed >= least && passed <= most, qPrintable(QString::number(passed)));
+        const qint64 span = elapsed.elapsed();
+        QVERIFY2(passed >= 2 && passed <= span / 300 + 1, qPrintable(QStringLiteral("%1 in %2 ms").arg(passed).arg(span)));
+    }
+
+    void sampleRateZeroPassesAll()
+    {
+        QVERIFY(dmm->open(device.get()));
+        QCOMPARE(feedTimed(10, 20), 10);
     }
 
     void storedReadingsAreNeverDropped()
