@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -30,6 +31,15 @@ public:
     // Extremes of the finite values with indices first ... last (clamped to the data).
     Extremes range(int first, int last) const;
 
+    // First (last) index in first ... last whose value satisfies `hit`, or -1.
+    // `hit(lo, hi)` must tell whether a value in lo ... hi may satisfy it, and be
+    // exact for lo == hi; the search then costs O(log n). Meant for ranges of
+    // finite values.
+    template <typename Hit>
+    int findFirst(int first, int last, Hit hit) const;
+    template <typename Hit>
+    int findLast(int first, int last, Hit hit) const;
+
     // Heap bytes held, for the memory figures of the benchmark.
     std::size_t capacityBytes() const;
 
@@ -46,3 +56,89 @@ private:
     std::vector<std::vector<Node>> levels; // levels[0]: one node per full block
     std::vector<int> nonFinite;
 };
+
+template <typename Hit>
+int MinMaxPyramid::findFirst(int first, int last, Hit hit) const
+{
+    last = std::min(last, size() - 1);
+    for (int i = std::max(first, 0); i <= last;) {
+        size_t block = size_t(i) / BlockSize;
+        if (i % BlockSize != 0 || levels.empty() || block >= levels[0].size() || i + BlockSize - 1 > last) {
+            const double v = value(i);
+            if (hit(v, v))
+                return i;
+            ++i;
+            continue;
+        }
+        // The largest node that starts at i and ends within the range.
+        size_t level = 0;
+        int span = BlockSize;
+        while (level + 1 < levels.size() && block % 2 == 0 && block / 2 < levels[level + 1].size()
+               && i + 2 * span - 1 <= last) {
+            ++level;
+            block /= 2;
+            span *= 2;
+        }
+        const Node &node = levels[level][block];
+        if (!hit(node.min, node.max)) {
+            i += span;
+            continue;
+        }
+        while (level > 0) {
+            --level;
+            const Node &left = levels[level][2 * block];
+            block = hit(left.min, left.max) ? 2 * block : 2 * block + 1;
+        }
+        for (int k = int(block) * BlockSize; k < int(block + 1) * BlockSize; ++k) {
+            const double v = value(k);
+            if (hit(v, v))
+                return k;
+        }
+        return -1; // unreachable for an exact hit test
+    }
+    return -1;
+}
+
+template <typename Hit>
+int MinMaxPyramid::findLast(int first, int last, Hit hit) const
+{
+    first = std::max(first, 0);
+    for (int i = std::min(last, size() - 1); i >= first;) {
+        const size_t end = size_t(i + 1);
+        if (end % BlockSize != 0 || levels.empty() || end / BlockSize > levels[0].size()
+            || i - BlockSize + 1 < first) {
+            const double v = value(i);
+            if (hit(v, v))
+                return i;
+            --i;
+            continue;
+        }
+        // The largest node that ends at i and starts within the range.
+        size_t block = end / BlockSize - 1;
+        size_t level = 0;
+        int span = BlockSize;
+        while (level + 1 < levels.size() && block % 2 == 1 && block / 2 < levels[level + 1].size()
+               && i - 2 * span + 1 >= first) {
+            ++level;
+            block /= 2;
+            span *= 2;
+        }
+        const Node &node = levels[level][block];
+        if (!hit(node.min, node.max)) {
+            i -= span;
+            continue;
+        }
+        while (level > 0) {
+            --level;
+            const Node &right = levels[level][2 * block + 1];
+            block = hit(right.min, right.max) ? 2 * block + 1 : 2 * block;
+        }
+        for (int k = int(block + 1) * BlockSize - 1; k >= int(block) * BlockSize; --k) {
+            const double v = value(k);
+            if (hit(v, v))
+                return k;
+        }
+        return -1; // unreachable for an exact hit test
+    }
+    return -1;
+}

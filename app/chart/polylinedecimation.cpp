@@ -18,6 +18,15 @@ int PolylineMapping::y(double value) const
 
 namespace {
 
+// Why the vertices below suffice: without antialiasing a 1-pixel pen is drawn by
+// a line stepper that sets, for a segment inside one pixel column, the rows from
+// its upper to its lower end with the lower end left out, unless the segment
+// turns back upward from there; where it enters and leaves the column depends on
+// the segment before it. Within a column, the rows the full polyline paints are
+// therefore fixed by its first vertex and the first vertex of another row (the
+// entry), the last vertex of another row than the last one and the last one (the
+// exit), and the highest and lowest rows between those two; zero-length
+// segments paint nothing. Those are the vertices kept, in index order.
 class RunBuilder
 {
 public:
@@ -37,15 +46,20 @@ public:
         }
         // The end segments stay exactly as they are, so the pen's caps fall alike.
         polygon << vertex(first) << vertex(first + 1);
-        appendColumns(first + 2, last - 1);
+        for (int i = first + 1; i <= last - 1;) {
+            const int end = lastInColumn(i, last - 1, mapping.x(i));
+            appendColumn(i, end);
+            i = end + 1;
+        }
         polygon << vertex(last);
         return polygon;
     }
 
 private:
-    QPoint vertex(int index) const { return QPoint(mapping.x(index), mapping.y(values.value(index))); }
+    QPoint vertex(int index) const { return QPoint(mapping.x(index), y(index)); }
+    int y(int index) const { return mapping.y(values.value(index)); }
 
-    void appendUnique(const QPoint &p)
+    void append(const QPoint &p)
     {
         if (polygon.last() != p)
             polygon << p;
@@ -65,24 +79,40 @@ private:
         return j;
     }
 
-    // Vertices first ... last, the previous vertex (first - 1) already placed.
-    void appendColumns(int first, int last)
+    // The vertices i0 ... j of one pixel column, vertex i0 - 1 already placed.
+    void appendColumn(int i0, int j)
     {
-        for (int i = first; i <= last;) {
-            const int column = mapping.x(i);
-            const int end = lastInColumn(i, last, column);
-            if (end - i < 4) {
-                for (int k = i; k <= end; ++k)
-                    appendUnique(vertex(k));
-            } else {
-                const MinMaxPyramid::Extremes extremes = values.range(i, end);
-                appendUnique(vertex(i));
-                appendUnique(QPoint(column, mapping.y(extremes.min)));
-                appendUnique(QPoint(column, mapping.y(extremes.max)));
-                appendUnique(vertex(end));
-            }
-            i = end + 1;
+        if (j - i0 <= 3) {
+            for (int k = i0; k <= j; ++k)
+                append(vertex(k));
+            return;
         }
+        const int column = mapping.x(i0);
+        const int rowFirst = y(i0);
+        const int rowLast = y(j);
+        // Whether a value range may hold a value drawn on another row than `row`;
+        // rows fall as values rise, so the ends of the range decide.
+        const auto otherRow = [this](int row) {
+            return [this, row](double lo, double hi) { return mapping.y(lo) != row || mapping.y(hi) != row; };
+        };
+        append(vertex(i0));
+        const int s = values.findFirst(i0 + 1, j, otherRow(rowFirst));
+        if (s < 0) {
+            append(vertex(j));
+            return;
+        }
+        const int r = values.findLast(i0, j - 1, otherRow(rowLast));
+        if (s > r) {
+            append(vertex(r));
+            append(vertex(s));
+        } else {
+            append(vertex(s));
+            const MinMaxPyramid::Extremes extremes = values.range(s, r);
+            append(QPoint(column, mapping.y(extremes.max)));
+            append(QPoint(column, mapping.y(extremes.min)));
+            append(vertex(r));
+        }
+        append(vertex(j));
     }
 
     const MinMaxPyramid &values;

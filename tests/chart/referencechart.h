@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chartscale.h>
+
+#include <QColor>
+#include <QPair>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <QVector>
+
+class QPainter;
+struct ChartPoint;
+
+// The chart's rescale, drawSeries, indexAt and zoom selection written out step by
+// step as described: O(n) scans over the points, tick searches that step through
+// the multiples of 50, a stored screenX list and one polyline through every point.
+// Only non-finite values are treated as the chart treats them (left out of the
+// range, the polyline broken at them). The fast chart is compared with it.
+namespace ReferenceChart {
+
+struct Settings
+{
+    int leftMargin = 70;
+    int rightMargin = 20;
+    int topMargin = 40;
+    int bottomMargin = 50;
+    QString xAxisTitle = QStringLiteral("Time");
+    QString yAxisTitle = QStringLiteral("Value(M)");
+    int labelPrecision = 2;
+    QColor background = Qt::white;
+    QColor seriesColor = QColor(250, 150, 0);
+
+    QRect plotRect(const QSize &size) const;
+};
+
+struct View
+{
+    int firstIndex = 0;
+    int lastIndex = -1;
+    ChartScale scale;
+    QVector<int> screenX;
+};
+
+// The view of points after a rescale; zoomed keeps firstIndex ... lastIndex.
+View rescale(const QVector<ChartPoint *> &points, const QRect &plot, bool zoomed, int firstIndex,
+             int lastIndex);
+
+void drawSeries(QPainter &painter, const QVector<ChartPoint *> &points, const View &view, const QRect &plot,
+                const QColor &color);
+
+int indexAt(const QVector<int> &screenX, int x);
+
+// (a, b) of a drag from startX to endX; the view zooms when b - a > 0.
+QPair<int, int> zoomRange(const QVector<int> &screenX, int startX, int endX);
+
+// The whole widget image: background, axes and labels, series.
+QPixmap render(const QSize &size, const Settings &settings, const QVector<ChartPoint *> &points,
+               const View &view);
+
+} // namespace ReferenceChart

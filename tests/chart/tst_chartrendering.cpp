@@ -1,0 +1,125 @@
+#include "chartfixture.h"
+#include "referencechart.h"
+
+#include <chartpoint.h>
+#include <dmmchart.h>
+
+#include <QtTest>
+
+// The fast chart against the literal reference: every pixel of the rendered view
+// and every indexAt result equal, over a table of series, sizes and zooms.
+class TestChartRendering : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Names the first differing pixel, so that a failure says where to look.
+    static QString firstDifference(const QImage &a, const QImage &b)
+    {
+        int count = 0;
+        QString first;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    if (count++ == 0)
+                        first = QStringLiteral("(%1, %2): %3 vs %4")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(a.pixel(x, y), 0, 16)
+                                    .arg(b.pixel(x, y), 0, 16);
+                }
+            }
+        }
+        return QStringLiteral("%1 pixels differ, first at %2").arg(count).arg(first);
+    }
+
+    static QImage image(const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
+
+private Q_SLOTS:
+    void sameAsReference_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QSize>("size");
+        // Drags as fractions of the plot width, applied one after the other.
+        QTest::addColumn<QVector<QPointF>>("zooms");
+
+        const QVector<QPointF> whole;
+        const QVector<QPointF> tenth{{0.42, 0.52}};
+        const QVector<QPointF> nested{{0.2, 0.7}, {0.1, 0.35}};
+        const QVector<QPointF> narrow{{0.5, 0.53}, {0.2, 0.25}};
+        struct Series
+        {
+            const char *kind;
+            int count;
+        };
+        const Series table[] = {
+            {"constant", 5000},  {"rising", 3000}, {"noisy", 40000}, {"negative", 25000}, {"mixed", 60000},
+            {"spiky", 200000},   {"gaps", 30000},  {"steps", 9000},  {"noisy", 1},        {"noisy", 2},
+            {"mixed", 3},        {"mixed", 7},     {"noisy", 640},   {"mixed", 1300},
+        };
+        const QSize sizes[] = {QSize(720, 520), QSize(333, 241), QSize(1201, 640)};
+        for (const Series &s : table) {
+            for (const QSize &size : sizes) {
+                const QString name = QStringLiteral("%1 %2 @%3x%4").arg(QLatin1String(s.kind)).arg(s.count).arg(size.width()).arg(size.height());
+                QTest::newRow(qPrintable(name + QStringLiteral(" whole"))) << QString::fromLatin1(s.kind) << s.count << size << whole;
+                if (s.count < 20)
+                    continue;
+                QTest::newRow(qPrintable(name + QStringLiteral(" tenth"))) << QString::fromLatin1(s.kind) << s.count << size << tenth;
+                QTest::newRow(qPrintable(name + QStringLiteral(" nested"))) << QString::fromLatin1(s.kind) << s.count << size << nested;
+                if (s.count > 20000)
+                    QTest::newRow(qPrintable(name + QStringLiteral(" narrow"))) << QString::fromLatin1(s.kind) << s.count << size << narrow;
+            }
+        }
+    }
+
+    void sameAsReference()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, count);
+        QFETCH(QSize, size);
+        QFETCH(QVector<QPointF>, zooms);
+
+        const QVector<double> values = ChartFixture::series(kind, count);
+        const QVector<ChartPoint *> referencePoints = ChartFixture::points(values);
+        const auto cleanup = qScopeGuard([&] { qDeleteAll(referencePoints); });
+
+        DMMChart chart;
+        ChartFixture::configure(chart, size);
+        ChartFixture::fill(chart, values);
+        chart.grab();
+
+        const ReferenceChart::Settings settings;
+        const QRect plot = settings.plotRect(size);
+        QCOMPARE(chart.plotArea(), plot);
+        ReferenceChart::View view = ReferenceChart::rescale(referencePoints, plot, false, 0, 0);
+
+        for (const QPointF &zoom : zooms) {
+            const int startX = int(zoom.x() * plot.width());
+            const int endX = int(zoom.y() * plot.width());
+            const QPair<int, int> ab = ReferenceChart::zoomRange(view.screenX, startX, endX);
+            QVERIFY2(ab.second - ab.first > 0, "the table's zooms cover at least two points");
+            ChartFixture::drag(&chart, plot.topLeft() + QPoint(startX, 5), plot.topLeft() + QPoint(endX, 100));
+            chart.grab();
+            view = ReferenceChart::rescale(referencePoints, plot, true, view.firstIndex + ab.first,
+                                           view.firstIndex + ab.second);
+            QCOMPARE(chart.viewFirstIndex(), view.firstIndex);
+            QCOMPARE(chart.viewLastIndex(), view.lastIndex);
+        }
+
+        const QImage fast = image(chart.grab());
+        const QImage literal = image(ReferenceChart::render(size, settings, referencePoints, view));
+        QVERIFY2(fast == literal, qPrintable(firstDifference(fast, literal)));
+
+        for (int x = 0; x <= plot.width(); ++x) {
+            if (chart.indexAt(x) != ReferenceChart::indexAt(view.screenX, x))
+                QFAIL(qPrintable(QStringLiteral("indexAt(%1): %2, reference %3")
+                                     .arg(x)
+                                     .arg(chart.indexAt(x))
+                                     .arg(ReferenceChart::indexAt(view.screenX, x))));
+        }
+    }
+};
+
+QTEST_MAIN(TestChartRendering)
+#include "tst_chartrendering.moc"
