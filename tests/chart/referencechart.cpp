@@ -15,8 +15,6 @@ QRect Settings::plotRect(const QSize &size) const
                  size.height() - bottomMargin - topMargin);
 }
 
-namespace {
-
 int chooseXTickInterval(double step, double minPixels)
 {
     for (int n : {1, 2, 3, 5, 10, 20, 30, 40}) {
@@ -41,8 +39,6 @@ double chooseYTickStep(double scale, double minPixels)
         s += 50.0;
     return s;
 }
-
-} // namespace
 
 View rescale(const QVector<ChartPoint *> &points, const QRect &plot, bool zoomed, int firstIndex,
              int lastIndex)

@@ -42,6 +42,10 @@ struct View
     QVector<int> screenX;
 };
 
+// The tick searches, stepping through the multiples of 50.
+int chooseXTickInterval(double step, double minPixels);
+double chooseYTickStep(double scale, double minPixels);
+
 // The view of points after a rescale; zoomed keeps firstIndex ... lastIndex.
 View rescale(const QVector<ChartPoint *> &points, const QRect &plot, bool zoomed, int firstIndex,
              int lastIndex);
