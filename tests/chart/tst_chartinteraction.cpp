@@ -1,0 +1,365 @@
+#include "chartfixture.h"
+
+#include <chartpoint.h>
+#include <dmmchart.h>
+
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+// Paint events delivered after the pending update requests were handled.
+int paintsAfter(DMMChart &chart, const std::function<void()> &action)
+{
+    QCoreApplication::processEvents();
+    PaintCounter counter(&chart);
+    action();
+    QCoreApplication::processEvents();
+    return counter.count;
+}
+
+} // namespace
+
+// Read-out indicator, selection and zoom, repaint requests and the image export,
+// driven through synthetic mouse events as a user would.
+class TestChartInteraction : public QObject
+{
+    Q_OBJECT
+
+private:
+    // 20 points on the 630-pixel plot: xStep 31.5, screenX[k] = trunc(31.5 k + 0.5).
+    static void makeTwenty(DMMChart &chart)
+    {
+        ChartFixture::configure(chart, QSize(720, 520));
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        ChartFixture::fill(chart, ChartFixture::series(QStringLiteral("mixed"), 20));
+        chart.grab();
+    }
+
+    static QPoint at(const DMMChart &chart, int x, int y = 100) { return chart.plotArea().topLeft() + QPoint(x, y); }
+
+private Q_SLOTS:
+    void newChart()
+    {
+        DMMChart chart;
+        ChartFixture::configure(chart, QSize(720, 520));
+        QVERIFY(!chart.hasData());
+        chart.grab();
+        QCOMPARE(chart.viewFirstIndex(), 0);
+        QCOMPARE(chart.viewLastIndex(), -1);
+        QCOMPARE(chart.indexAt(100), -1);
+
+        // Moves and presses over an empty chart change nothing.
+        ChartFixture::move(&chart, at(chart, 100));
+        QVERIFY(!chart.isIndicatorShown());
+        QVERIFY(!chart.indicatorHideTimer()->isActive());
+        ChartFixture::press(&chart, at(chart, 100));
+        QVERIFY(!chart.isSelecting());
+    }
+
+    void indicator()
+    {
+        DMMChart chart;
+        makeTwenty(chart);
+
+        ChartFixture::move(&chart, at(chart, 64));
+        QVERIFY(chart.isIndicatorShown());
+        QCOMPARE(chart.indicatorPointIndex(), 2);
+        QVERIFY(chart.indicatorHideTimer()->isActive());
+        QCOMPARE(chart.indicatorHideTimer()->interval(), 3000);
+        QVERIFY(chart.indicatorHideTimer()->isSingleShot());
+
+        // The indicator line is drawn at screenX of that point, in the indicator colour.
+        const QImage shown = chart.grab().toImage();
+        QCOMPARE(shown.pixel(chart.plotArea().left() + 63, chart.plotArea().top() + 1), qRgb(0, 100, 250));
+
+        // Within the same point: hidden from the next paint on, the timer untouched.
+        ChartFixture::move(&chart, at(chart, 66));
+        QVERIFY(!chart.isIndicatorShown());
+        QVERIFY(chart.indicatorHideTimer()->isActive());
+        QCOMPARE(chart.indicatorPointIndex(), 2);
+
+        // A neighbouring point shows it again and restarts the timer.
+        ChartFixture::move(&chart, at(chart, 95));
+        QVERIFY(chart.isIndicatorShown());
+        QCOMPARE(chart.indicatorPointIndex(), 3);
+        QVERIFY(chart.indicatorHideTimer()->remainingTime() > 2500);
+
+        // Outside the plot area the mouse maps to the first and the last point.
+        ChartFixture::move(&chart, QPoint(2, 100));
+        QCOMPARE(chart.indicatorPointIndex(), 0);
+        ChartFixture::move(&chart, QPoint(715, 100));
+        QCOMPARE(chart.indicatorPointIndex(), 19);
+
+        // The timer hides it and asks for a repaint.
+        const int paints = paintsAfter(chart, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(!chart.isIndicatorShown(), 5000);
+        });
+        QVERIFY(paints >= 1);
+        const QImage hidden = chart.grab().toImage();
+        QVERIFY(hidden.pixel(chart.plotArea().left() + 598, chart.plotArea().top() + 1) != qRgb(0, 100, 250));
+    }
+
+    void halfwayTakesTheLeftPoint()
+    {
+        DMMChart chart;
+        ChartFixture::configure(chart, QSize(720, 520));
+        ChartFixture::fill(chart, {1.0, 2.0, 3.0}); // screenX 0, 210, 420
+        chart.grab();
+        QCOMPARE(chart.indexAt(105), 0);
+        QCOMPARE(chart.indexAt(106), 1);
+        QCOMPARE(chart.indexAt(315), 1);
+    }
+
+    void pressHidesAndSelects_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("selects");
+        QTest::newRow("left") << int(Qt::LeftButton) << true;
+        QTest::newRow("right") << int(Qt::RightButton) << false;
+        QTest::newRow("middle") << int(Qt::MiddleButton) << false;
+    }
+
+    void pressHidesAndSelects()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, selects);
+        DMMChart chart;
+        makeTwenty(chart);
+        ChartFixture::move(&chart, at(chart, 64));
+        QVERIFY(chart.isIndicatorShown());
+
+        ChartFixture::press(&chart, at(chart, 64), Qt::MouseButton(button));
+        QCOMPARE(chart.isSelecting(), selects);
+        QCOMPARE(chart.isIndicatorShown(), !selects);
+        QCOMPARE(chart.indicatorPointIndex(), selects ? -1 : 2);
+    }
+
+    // Drags in plot offsets on the 20-point view and the view they leave.
+    void zoom_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<bool>("zoomed");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("last");
+        QTest::newRow("between 2|3 and 10|11") << QPoint(80, 20) << QPoint(330, 200) << true << 3 << 10;
+        QTest::newRow("from point 0 to before 2") << QPoint(0, 20) << QPoint(60, 200) << true << 0 << 1;
+        QTest::newRow("from point 1 to before 2") << QPoint(31, 20) << QPoint(60, 200) << false << 0 << 19;
+        QTest::newRow("to the left") << QPoint(330, 20) << QPoint(80, 200) << false << 0 << 19;
+        QTest::newRow("upward") << QPoint(80, 200) << QPoint(330, 20) << false << 0 << 19;
+        QTest::newRow("beyond the right edge") << QPoint(500, 20) << QPoint(900, 200) << true << 16 << 19;
+    }
+
+    void zoom()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        DMMChart chart;
+        makeTwenty(chart);
+        ChartFixture::drag(&chart, at(chart, from.x(), from.y()), at(chart, to.x(), to.y()));
+        QVERIFY(!chart.isSelecting());
+        chart.grab();
+        QTEST(chart.isZoomed(), "zoomed");
+        QTEST(chart.viewFirstIndex(), "first");
+        QTEST(chart.viewLastIndex(), "last");
+    }
+
+    void zoomNarrowsAndLeaves()
+    {
+        DMMChart chart;
+        makeTwenty(chart);
+        ChartFixture::drag(&chart, at(chart, 80, 20), at(chart, 330, 200));
+        chart.grab();
+        QCOMPARE(chart.viewLastIndex(), 10);
+
+        // Inside the zoom (8 points, xStep 78.75) the selection is view-relative.
+        ChartFixture::drag(&chart, at(chart, 100, 20), at(chart, 400, 200));
+        chart.grab();
+        QVERIFY(chart.isZoomed());
+        QCOMPARE(chart.viewFirstIndex(), 3 + 2);
+        QCOMPARE(chart.viewLastIndex(), 3 + 5);
+
+        // While zoomed new points neither repaint nor move the view.
+        QCOMPARE(paintsAfter(chart, [&] { chart.addPoint(ChartFixture::point(20, 4.0), 0); }), 0);
+        chart.grab();
+        QCOMPARE(chart.viewLastIndex(), 8);
+
+        // A plain click leaves the zoom: the press resets the end corner.
+        ChartFixture::press(&chart, at(chart, 50));
+        ChartFixture::release(&chart, at(chart, 50));
+        chart.grab();
+        QVERIFY(!chart.isZoomed());
+        QCOMPARE(chart.viewLastIndex(), 20);
+    }
+
+    void pointsDuringSelectionWait()
+    {
+        DMMChart chart;
+        makeTwenty(chart);
+        ChartFixture::press(&chart, at(chart, 80));
+        ChartFixture::move(&chart, at(chart, 200, 150), Qt::LeftButton);
+        QCOMPARE(paintsAfter(chart, [&] { chart.addPoint(ChartFixture::point(20, 4.0), 0); }), 0);
+        chart.grab();
+        QCOMPARE(chart.viewLastIndex(), 19);
+        // The selection rectangle is drawn dotted from the press to the mouse.
+        const QImage selecting = chart.grab().toImage();
+        const QRect plot = chart.plotArea();
+        bool dotted = false;
+        for (int x = plot.left() + 81; x < plot.left() + 200; ++x)
+            dotted = dotted || selecting.pixel(x, plot.top() + 150) == qRgb(0, 0, 0);
+        QVERIFY(dotted);
+
+        ChartFixture::release(&chart, at(chart, 200, 150));
+        QVERIFY(chart.isZoomed());
+        ChartFixture::drag(&chart, at(chart, 300, 150), at(chart, 10, 20));
+        chart.grab();
+        QVERIFY(!chart.isZoomed());
+        QCOMPARE(chart.viewLastIndex(), 20);
+    }
+
+    void repaintRequests()
+    {
+        DMMChart chart;
+        makeTwenty(chart);
+        QVERIFY(paintsAfter(chart, [&] { chart.addPoint(ChartFixture::point(20, 1.0), 0); }) >= 1);
+        QCOMPARE(paintsAfter(chart, [&] { chart.setXAxisTitle(QStringLiteral("Time")); }), 0);
+        QCOMPARE(paintsAfter(chart, [&] { chart.setYAxisTitle(QStringLiteral("Value(M)")); }), 0);
+        QVERIFY(paintsAfter(chart, [&] { chart.setYAxisTitle(QStringLiteral("Value(V)")); }) >= 1);
+        QCOMPARE(paintsAfter(chart, [&] { chart.setBottomMargin(60); }), 0);
+        QCOMPARE(paintsAfter(chart, [&] { chart.setLabelPrecision(3); }), 0);
+        QVERIFY(paintsAfter(chart, [&] { chart.setLeftMargin(80); }) >= 1);
+    }
+
+    void clearing()
+    {
+        DMMChart chart;
+        DMMChart other;
+        makeTwenty(chart);
+        makeTwenty(other);
+        ChartFixture::drag(&chart, at(chart, 80, 20), at(chart, 330, 200));
+        chart.grab();
+        QVERIFY(chart.isZoomed());
+
+        chart.clearPoints();
+        QVERIFY(!chart.hasData());
+        QVERIFY(!chart.isZoomed());
+        const QImage empty = chart.grab().toImage();
+        QCOMPARE(chart.viewLastIndex(), -1);
+        QCOMPARE(chart.currentScale().yMax, 1.1);
+        QCOMPARE(empty.pixel(chart.plotArea().left() - 3, chart.currentScale().zeroLineY), qRgb(0, 0, 0));
+        QVERIFY(other.hasData());
+
+        // New points after the clear are drawn as a fresh series.
+        chart.addPoint(ChartFixture::point(0, 3.0), 0);
+        chart.grab();
+        QCOMPARE(chart.viewLastIndex(), 0);
+    }
+
+    void nonFiniteValues()
+    {
+        DMMChart chart;
+        ChartFixture::configure(chart, QSize(720, 520));
+        ChartFixture::fill(chart, {5.0, std::numeric_limits<double>::infinity(),
+                                   std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
+                                   2.0});
+        chart.grab();
+        const ChartScale &s = chart.currentScale();
+        QCOMPARE(s.yMax, 5.5);
+        QCOMPARE(s.yMin, -1.1);
+        QVERIFY(s.yTickCountUp > 0);
+    }
+
+    void tinyWidget_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrower than the margins") << QSize(60, 300);
+        QTest::newRow("lower than the margins") << QSize(400, 70);
+        QTest::newRow("exactly the margins") << QSize(90, 90);
+    }
+
+    void tinyWidget()
+    {
+        QFETCH(QSize, size);
+        DMMChart chart;
+        ChartFixture::configure(chart, size);
+        ChartFixture::fill(chart, ChartFixture::series(QStringLiteral("noisy"), 500));
+        const QImage image = chart.grab().toImage();
+        QCOMPARE(image.size(), size);
+        QCOMPARE(chart.currentScale().xTickCount, 0);
+        QCOMPARE(chart.currentScale().yTickCountUp, 0);
+        ChartFixture::move(&chart, QPoint(size.width() / 2, size.height() / 2));
+        ChartFixture::drag(&chart, QPoint(1, 1), QPoint(size.width() - 1, size.height() - 1));
+        chart.grab();
+    }
+
+    // The exported JPEG shows what the widget shows, indicator included, without
+    // the frame.
+    void exportedImage()
+    {
+        DMMChart chart;
+        chart.setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+        QTemporaryDir dir;
+        QVERIFY(!chart.saveImage(dir.filePath(QStringLiteral("never-painted.jpg"))));
+
+        makeTwenty(chart);
+        ChartFixture::move(&chart, at(chart, 300));
+        QVERIFY(chart.isIndicatorShown());
+        const QImage widget = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        const QString jpeg = dir.filePath(QStringLiteral("chart.jpg"));
+        QVERIFY(chart.saveImage(jpeg));
+        const QImage exported = QImage(jpeg).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(exported.size(), widget.size());
+
+        // Away from the frame the decoded JPEG stays within its tolerance of the widget.
+        qint64 total = 0;
+        int pixels = 0;
+        int far = 0;
+        for (int y = 2; y < widget.height() - 2; ++y) {
+            for (int x = 2; x < widget.width() - 2; ++x) {
+                const QRgb a = widget.pixel(x, y);
+                const QRgb b = exported.pixel(x, y);
+                const int d = std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                total += d;
+                far += d > 120 ? 1 : 0;
+                ++pixels;
+            }
+        }
+        QVERIFY2(total / double(pixels) < 6.0, qPrintable(QString::number(total / double(pixels))));
+        QVERIFY2(far < pixels / 50, qPrintable(QString::number(far)));
+        // The indicator line (at point 10, screenX 315) is in the export.
+        const QRgb line = exported.pixel(chart.plotArea().left() + 315, chart.plotArea().top() + 200);
+        QVERIFY(qBlue(line) > 150 && qRed(line) < 120);
+
+        // The frame is the widget's, not the image's: the image's border is white.
+        QCOMPARE(widget.pixel(0, widget.height() / 2) == qRgb(255, 255, 255), false);
+        QVERIFY(qRed(exported.pixel(0, widget.height() / 2)) > 200);
+
+        QVERIFY(!chart.saveImage(dir.filePath(QStringLiteral("chart.unknownformat"))));
+        QVERIFY(!chart.saveImage(dir.filePath(QStringLiteral("missing/folder/chart.jpg"))));
+    }
+};
+
+QTEST_MAIN(TestChartInteraction)
+#include "tst_chartinteraction.moc"
