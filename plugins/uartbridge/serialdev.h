@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QByteArray;
 class ReadThread;
@@ -13,8 +15,12 @@ class SerialDev : public QObject
 
 public:
     explicit SerialDev(QObject *parent = nullptr);
+    ~SerialDev() override;
 
+    // Starts the read thread and emits opened().
     virtual bool open();
+    // Stops the read thread (waiting at most 3000 ms) and emits closed() when
+    // the device was open.
     virtual void close();
     virtual int write(const QByteArray &data) = 0;
     Q_INVOKABLE virtual void readData() = 0;
@@ -29,4 +35,11 @@ Q_SIGNALS:
 protected:
     bool deviceOpen = false;
     ReadThread *readThread = nullptr;
+
+private:
+    void stopReadThread();
+
+    // Read threads that did not stop in time; each deletes itself once it
+    // has ended.
+    QList<QPointer<ReadThread>> strayThreads;
 };

@@ -1,0 +1,39 @@
+#include "faultplan.h"
+
+std::optional<std::int32_t> FaultPlan::call(int entry)
+{
+    ++callCounts[entry];
+    const auto it = faults.find(entry);
+    if (it == faults.end())
+        return std::nullopt;
+    Fault &fault = it->second;
+    if (fault.skip > 0) {
+        --fault.skip;
+        return std::nullopt;
+    }
+    const std::int32_t status = fault.status;
+    if (fault.count > 0 && --fault.count == 0)
+        faults.erase(it);
+    return status;
+}
+
+void FaultPlan::fail(int entry, std::int32_t status, std::int32_t skip, std::int32_t count)
+{
+    if (count == 0) {
+        faults.erase(entry);
+        return;
+    }
+    faults[entry] = Fault{status, skip < 0 ? 0 : skip, count < 0 ? -1 : count};
+}
+
+int FaultPlan::calls(int entry) const
+{
+    const auto it = callCounts.find(entry);
+    return it == callCounts.end() ? 0 : it->second;
+}
+
+void FaultPlan::reset()
+{
+    faults.clear();
+    callCounts.clear();
+}

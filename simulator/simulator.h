@@ -1,0 +1,114 @@
+#pragma once
+
+#include "faultplan.h"
+#include "simbridge.h"
+#include "simclock.h"
+#include "simcontrol.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+
+
+// The state of the simulated vendor library: the bridges, the open handles,
+// the clock, injected failures and the hotplug listener. Every entry point
+// runs through one of the guarded calls below, which hold the lock, count the
+// call and apply an injected failure before the work itself.
+class Simulator
+{
+public:
+    static Simulator &instance();
+
+    template<typename Work>
+    std::int32_t call(int entry, Work &&work)
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        if (const auto injected = faults.call(entry))
+            return *injected;
+        return work();
+    }
+
+    // Work on the plugged bridge with that device number.
+    template<typename Work>
+    std::int32_t onDevice(int entry, std::uint32_t deviceNum, std::uint16_t vid, std::uint16_t pid,
+                          Work &&work)
+    {
+        return call(entry, [&] {
+            SimBridge *bridge = deviceAt(deviceNum, vid, pid);
+            return bridge ? work(*bridge) : std::int32_t(SIM_DEVICE_NOT_FOUND);
+        });
+    }
+
+    // Work on the bridge behind an open handle that is still plugged.
+    template<typename Work>
+    std::int32_t onHandle(int entry, void *handle, Work &&work)
+    {
+        return call(entry, [&] {
+            SimBridge *bridge = bridgeOf(handle);
+            if (!bridge)
+                return std::int32_t(SIM_INVALID_DEVICE_OBJECT);
+            if (!bridge->plugged)
+                return std::int32_t(SIM_DEVICE_IO_FAILED);
+            return work(*bridge);
+        });
+    }
+
+    // For use inside the guarded calls.
+    SimBridge *bridgeOf(void *handle) const; // null unless an open handle
+    std::uint32_t deviceCount(std::uint16_t vid, std::uint16_t pid) const;
+    void *openHandle(SimBridge &bridge);
+    bool closeHandle(void *handle); // false when it is not a handle
+    std::int64_t nowUs() const { return clock.nowUs(); }
+    double lineRate(const SimBridge &bridge) const;
+
+    // Control API.
+    void reset(bool withDefaultBridge);
+    int plug(const char *serial, const char *path);
+    bool unplug(int id);
+    bool setStrings(int id, const char *serial, const char *path);
+    bool attachDefaultSource(int id);
+    bool detachSource(int id);
+    bool feed(int id, const std::uint8_t *data, std::uint32_t size);
+    void setListener(SimCtl_HotplugListener listener, void *context);
+    bool fail(const char *name, std::int32_t status, std::int32_t skip, std::int32_t count);
+    void clearFailures();
+    bool setTimeScale(double factor);
+    void useManualClock(bool on);
+    void advanceClock(std::int64_t ms);
+    std::int64_t nowMs() const;
+    void setLineRate(std::uint32_t bytesPerSecond);
+    int bridgeCount() const;
+    int isOpen(int id) const;
+    int callCount(const char *name) const;
+    int pendingBytes(int id) const;
+    int takeWritten(int id, std::uint8_t *buffer, std::uint32_t capacity);
+    bool uartConfig(int id, std::uint32_t *baudRate, std::uint8_t *dataBits, std::uint8_t *parity,
+                    std::uint8_t *stopBits, std::uint8_t *flowControl) const;
+
+private:
+    Simulator();
+    ~Simulator();
+
+    SimBridge *deviceAt(std::uint32_t deviceNum, std::uint16_t vid, std::uint16_t pid) const;
+    SimBridge *find(int id) const;
+    int addBridge(std::string serial, std::string path);
+    void notify(bool arrived, const std::string &path);
+    void dropHandles();
+
+    mutable std::recursive_mutex mutex;
+    SimClock clock;
+    FaultPlan faults;
+    std::map<int, std::unique_ptr<SimBridge>> bridges; // by id, plugged or not
+    // Handles are numbers that are never reused, so a stale handle from before
+    // a reset cannot alias a new one.
+    std::map<std::uintptr_t, int> handles; // handle -> bridge id
+    std::uintptr_t nextHandle = 1;
+    int nextId = 0;
+    std::uint32_t lineRateOverride = 0;
+    SimCtl_HotplugListener listener = nullptr; // set by reset
+    void *listenerContext = nullptr;
+};

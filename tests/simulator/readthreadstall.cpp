@@ -1,0 +1,77 @@
+#include "readthreadstall.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <csignal>
+#include <ctime>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> held{false};
+std::atomic<bool> released{false};
+std::atomic<QThread *> heldThread{nullptr};
+
+void holdHere(int)
+{
+    heldThread = QThread::currentThread();
+    held = true;
+    const timespec pause{0, 1000000};
+    while (!released)
+        nanosleep(&pause, nullptr);
+}
+
+long readThreadId()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "ReadThread")
+            return task.toLong();
+    }
+    return 0;
+}
+
+} // namespace
+
+ReadThreadStall::~ReadThreadStall()
+{
+    release();
+}
+
+bool ReadThreadStall::hold()
+{
+    // A thread that was just started may not carry its name yet.
+    QDeadlineTimer deadline(5000);
+    long tid = 0;
+    while ((tid = readThreadId()) == 0 && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    if (tid == 0)
+        return false;
+    held = false;
+    released = false;
+    struct sigaction action = {};
+    action.sa_handler = &holdHere;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR2, &action, nullptr);
+    if (syscall(SYS_tgkill, getpid(), tid, SIGUSR2) != 0)
+        return false;
+    while (!held && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    return held;
+}
+
+void ReadThreadStall::release()
+{
+    released = true;
+}
+
+QThread *ReadThreadStall::thread() const
+{
+    return heldThread;
+}

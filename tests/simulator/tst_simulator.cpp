@@ -1,0 +1,224 @@
+#include <simlib.h>
+
+#include <hiduartapi.h>
+
+#include <QtTest>
+
+// The simulated vendor library on its own: strings, line rate, failures and
+// unplugging, through its exported entry points.
+class TestSimulator : public QObject
+{
+    Q_OBJECT
+
+private:
+    SimLib sim;
+    QLibrary library{SimLib::stagedPath()};
+    HidUart::GetNumDevicesFn getNumDevices = nullptr;
+    HidUart::GetStringFn getString = nullptr;
+    HidUart::OpenFn openDevice = nullptr;
+    HidUart::CloseFn closeDevice = nullptr;
+    HidUart::ReadFn readDevice = nullptr;
+    HidUart::WriteFn writeDevice = nullptr;
+    HidUart::SetUartConfigFn configure = nullptr;
+
+    HidUart::Handle openFirst()
+    {
+        HidUart::Handle handle = nullptr;
+        return openDevice(&handle, 0, HidUart::VendorId, HidUart::ProductId) == 0 ? handle
+                                                                                   : nullptr;
+    }
+
+    QByteArray read(HidUart::Handle handle, quint32 max)
+    {
+        QByteArray buffer(int(max), '\0');
+        quint32 count = 0;
+        readDevice(handle, reinterpret_cast<quint8 *>(buffer.data()), max, &count);
+        return buffer.left(int(count));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(sim.isLoaded());
+        QVERIFY(library.load());
+        getNumDevices = reinterpret_cast<HidUart::GetNumDevicesFn>(
+            library.resolve("HidUart_GetNumDevices"));
+        getString = reinterpret_cast<HidUart::GetStringFn>(library.resolve("HidUart_GetString"));
+        openDevice = reinterpret_cast<HidUart::OpenFn>(library.resolve("HidUart_Open"));
+        closeDevice = reinterpret_cast<HidUart::CloseFn>(library.resolve("HidUart_Close"));
+        readDevice = reinterpret_cast<HidUart::ReadFn>(library.resolve("HidUart_Read"));
+        writeDevice = reinterpret_cast<HidUart::WriteFn>(library.resolve("HidUart_Write"));
+        configure = reinterpret_cast<HidUart::SetUartConfigFn>(
+            library.resolve("HidUart_SetUartConfig"));
+        QVERIFY(getNumDevices && getString && openDevice && closeDevice && readDevice
+                && writeDevice && configure);
+    }
+
+    void init()
+    {
+        sim.reset(0);
+        sim.useManualClock(1);
+    }
+
+    void defaultState()
+    {
+        sim.reset(1);
+        quint32 count = 0;
+        QCOMPARE(getNumDevices(&count, HidUart::VendorId, HidUart::ProductId), 0);
+        QCOMPARE(count, 1u);
+        QCOMPARE(getNumDevices(&count, 0x1234, HidUart::ProductId), 0);
+        QCOMPARE(count, 0u);
+    }
+
+    // Strings are written up to the buffer size the caller is known to have;
+    // one that long or longer carries no terminating zero.
+    void strings_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<quint32>("option");
+        QTest::addColumn<int>("written");
+        QTest::addColumn<bool>("terminated");
+        QTest::newRow("short serial") << 10 << 4u << 10 << true;
+        QTest::newRow("serial of 259") << 259 << 4u << 259 << true;
+        QTest::newRow("serial of 260") << 260 << 4u << 260 << false;
+        QTest::newRow("long serial") << 400 << 4u << 260 << false;
+        QTest::newRow("path of 511") << 511 << 3u << 511 << true;
+        QTest::newRow("long path") << 700 << 3u << 512 << false;
+    }
+
+    void strings()
+    {
+        QFETCH(int, length);
+        QFETCH(quint32, option);
+        QFETCH(int, written);
+        QFETCH(bool, terminated);
+        const QByteArray text(length, 'x');
+        sim.plug(option == 4 ? text.constData() : "S", option == 3 ? text.constData() : "/p");
+        QByteArray buffer(1024, '\x7f');
+        QCOMPARE(getString(0, HidUart::VendorId, HidUart::ProductId, buffer.data(), option), 0);
+        QCOMPARE(buffer.left(written), QByteArray(written, 'x'));
+        QCOMPARE(buffer.at(written), terminated ? '\0' : '\x7f');
+        if (terminated)
+            QCOMPARE(buffer.at(written + 1), '\x7f');
+    }
+
+    // The line carries baud rate / bits per frame bytes a second, only while
+    // there is something to send, and a read never returns more than asked.
+    void lineRate_data()
+    {
+        QTest::addColumn<quint32>("baud");
+        QTest::addColumn<int>("dataBits");
+        QTest::addColumn<int>("parity");
+        QTest::addColumn<int>("stopBits");
+        QTest::addColumn<int>("perSecond");
+        QTest::addColumn<int>("inOneAndAHalf");
+        QTest::newRow("9600 8N1") << 9600u << 3 << 0 << 0 << 960 << 1440;
+        QTest::newRow("9600 8E1") << 9600u << 3 << 2 << 0 << 872 << 1309; // 872.7 a second
+        QTest::newRow("19200 7N2") << 19200u << 2 << 0 << 1 << 1920 << 2880;
+    }
+
+    void lineRate()
+    {
+        QFETCH(quint32, baud);
+        QFETCH(int, dataBits);
+        QFETCH(int, parity);
+        QFETCH(int, stopBits);
+        QFETCH(int, perSecond);
+        QFETCH(int, inOneAndAHalf);
+        const int id = sim.plug(nullptr, nullptr);
+        HidUart::Handle handle = openFirst();
+        QVERIFY(handle);
+        QCOMPARE(configure(handle, baud, quint8(dataBits), quint8(parity), quint8(stopBits), 0), 0);
+        sim.feed(id, QByteArray(5000, 'a'));
+
+        sim.advanceClock(1000);
+        QCOMPARE(read(handle, 100).size(), 100);
+        QCOMPARE(read(handle, 5000).size(), perSecond - 100);
+        sim.advanceClock(500);
+        QCOMPARE(read(handle, 5000).size(), inOneAndAHalf - perSecond);
+        QCOMPARE(read(handle, 5000).size(), 0);
+        QCOMPARE(sim.pendingBytes(id), 5000 - inOneAndAHalf);
+
+        // Idle time is not saved up.
+        read(handle, 5000 * 2);
+        sim.advanceClock(10000);
+        read(handle, 100000);
+        QCOMPARE(sim.pendingBytes(id), 0);
+        sim.advanceClock(10000);
+        sim.feed(id, QByteArray(5000, 'b'));
+        sim.advanceClock(1000);
+        QCOMPARE(read(handle, 5000).size(), perSecond);
+        closeDevice(handle);
+    }
+
+    void failures()
+    {
+        quint32 count = 77;
+        sim.failCall("HidUart_GetNumDevices", 0x42, 1, 2);
+        QCOMPARE(getNumDevices(&count, HidUart::VendorId, HidUart::ProductId), 0);
+        QCOMPARE(getNumDevices(&count, HidUart::VendorId, HidUart::ProductId), 0x42);
+        QCOMPARE(getNumDevices(&count, HidUart::VendorId, HidUart::ProductId), 0x42);
+        QCOMPARE(getNumDevices(&count, HidUart::VendorId, HidUart::ProductId), 0);
+        QCOMPARE(sim.callCount("HidUart_GetNumDevices"), 4);
+        QCOMPARE(sim.failCall("HidUart_Nothing", 1, 0, 1), -1);
+        QCOMPARE(sim.callCount("HidUart_Nothing"), -1);
+
+        // A failed read consumes nothing.
+        const int id = sim.plug(nullptr, nullptr);
+        HidUart::Handle handle = openFirst();
+        sim.feed(id, "abc");
+        sim.advanceClock(1000);
+        sim.failCall("HidUart_Read", SIM_UNKNOWN_ERROR, 0, 1);
+        quint8 byte = 0;
+        quint32 got = 5;
+        QCOMPARE(readDevice(handle, &byte, 1, &got), SIM_UNKNOWN_ERROR);
+        QCOMPARE(read(handle, 10), QByteArray("abc"));
+        closeDevice(handle);
+    }
+
+    void handles()
+    {
+        const int id = sim.plug(nullptr, nullptr);
+        HidUart::Handle handle = openFirst();
+        QVERIFY(handle);
+        QVERIFY(!openFirst()); // already open
+        quint8 byte = 'x';
+        quint32 count = 0;
+        QCOMPARE(writeDevice(handle, &byte, 1, &count), 0);
+        QCOMPARE(count, 1u);
+        QCOMPARE(sim.written(id), QByteArray("x"));
+
+        // Unplugged: the handle fails until it is closed.
+        sim.unplug(id);
+        QCOMPARE(readDevice(handle, &byte, 1, &count), SIM_DEVICE_IO_FAILED);
+        QCOMPARE(writeDevice(handle, &byte, 1, &count), SIM_DEVICE_IO_FAILED);
+        QCOMPARE(closeDevice(handle), 0);
+        QCOMPARE(closeDevice(handle), SIM_INVALID_DEVICE_OBJECT);
+        QCOMPARE(readDevice(handle, &byte, 1, &count), SIM_INVALID_DEVICE_OBJECT);
+
+        // Handles from before a reset are not valid after it.
+        sim.plug(nullptr, nullptr);
+        HidUart::Handle old = openFirst();
+        sim.reset(0);
+        sim.plug(nullptr, nullptr);
+        HidUart::Handle fresh = openFirst();
+        QVERIFY(fresh != old);
+        QCOMPARE(closeDevice(old), SIM_INVALID_DEVICE_OBJECT);
+        QCOMPARE(closeDevice(fresh), 0);
+    }
+
+    void deviceNumbersFollowPluggedBridges()
+    {
+        const int first = sim.plug("one", "/dev/hidraw0");
+        sim.plug("two", "/dev/hidraw1");
+        sim.unplug(first);
+        char serial[260] = {};
+        QCOMPARE(getString(0, HidUart::VendorId, HidUart::ProductId, serial, 4), 0);
+        QCOMPARE(QByteArray(serial), QByteArray("two"));
+        QCOMPARE(getString(1, HidUart::VendorId, HidUart::ProductId, serial, 4),
+                 SIM_DEVICE_NOT_FOUND);
+    }
+};
+
+QTEST_MAIN(TestSimulator)
+#include "tst_simulator.moc"

@@ -1,0 +1,46 @@
+#include "bridgefixture.h"
+
+#include <isserialdevice.h>
+#include <iuartbridge.h>
+
+#include <QPluginLoader>
+
+QObject *bridgeObject()
+{
+    QPluginLoader loader(QStringLiteral(MV_PLUGIN_DIR "/libUartBridge.so"));
+    return loader.instance();
+}
+
+ISerialDevice *serialDevice()
+{
+    return qobject_cast<ISerialDevice *>(bridgeObject());
+}
+
+IUartBridge *uartBridge()
+{
+    return qobject_cast<IUartBridge *>(bridgeObject());
+}
+
+SignalLog::SignalLog(QObject *bridge)
+{
+    connect(bridge, SIGNAL(opened()), this, SLOT(onOpened()));
+    connect(bridge, SIGNAL(closed()), this, SLOT(onClosed()));
+    connect(bridge, SIGNAL(removed()), this, SLOT(onRemoved()));
+    connect(bridge, SIGNAL(arrival()), this, SLOT(onArrival()));
+    connect(bridge, SIGNAL(usbRefreshed(int)), this, SLOT(onUsbRefreshed(int)));
+    connect(bridge, SIGNAL(read(QByteArray)), this, SLOT(onRead(QByteArray)));
+}
+
+QByteArray SignalLog::bytes() const
+{
+    QByteArray all;
+    for (const QByteArray &chunk : chunks)
+        all += chunk;
+    return all;
+}
+
+void SignalLog::onRead(const QByteArray &data)
+{
+    events << QStringLiteral("read(%1)").arg(data.size());
+    chunks << data;
+}

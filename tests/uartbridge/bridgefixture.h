@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+class ISerialDevice;
+class IUartBridge;
+
+// The bridge plug-in's root object, loaded from the staged plug-in folder
+// (created anew after a test deleted it).
+QObject *bridgeObject();
+ISerialDevice *serialDevice();
+IUartBridge *uartBridge();
+
+// Records the bridge's signals in the order they come, e.g. "closed",
+// "removed", "usbRefreshed(1)", "read(96)".
+class SignalLog : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SignalLog(QObject *bridge);
+
+    QStringList events;
+    QList<QByteArray> chunks;
+    QByteArray bytes() const;
+
+private Q_SLOTS:
+    void onOpened() { events << QStringLiteral("opened"); }
+    void onClosed() { events << QStringLiteral("closed"); }
+    void onRemoved() { events << QStringLiteral("removed"); }
+    void onArrival() { events << QStringLiteral("arrival"); }
+    void onUsbRefreshed(int count) { events << QStringLiteral("usbRefreshed(%1)").arg(count); }
+    void onRead(const QByteArray &data);
+};
