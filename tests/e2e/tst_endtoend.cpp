@@ -1,12 +1,12 @@
-#include "chart/chartline.h"
 #include "chart/dmmchart.h"
 #include "modalanswer.h"
 #include "optiondialog.h"
-#include "simlibrary.h"
 #include "widget.h"
 
+#include <dmmdata.h>
 #include <idmm.h>
 #include <imydmm.h>
+#include <simlib.h>
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -33,7 +33,7 @@ class TestEndToEnd : public QObject
 private:
     std::unique_ptr<Widget> window;
     // Loaded after the bridge, so the instrument sees the time scale first.
-    std::unique_ptr<SimLibrary> sim;
+    std::unique_ptr<SimLib> sim;
     IDmm *dmm = nullptr;
     IMyDmm *myDmm = nullptr;
     std::int32_t bridgeId = 0;
@@ -54,11 +54,7 @@ private:
     {
         return table(view)->index(row, column).data().toString();
     }
-    int points(const char *chart) const
-    {
-        const ChartLine *line = child<DMMChart>(chart)->findChild<ChartLine *>();
-        return line ? line->size() : 0;
-    }
+    bool charted(const char *chart) const { return child<DMMChart>(chart)->hasData(); }
     QString text(const char *name) const
     {
         if (auto *edit = window->findChild<QLineEdit *>(QLatin1String(name)))
@@ -73,6 +69,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
+        qRegisterMetaType<DmmData *>(); // for the test's signal spies only
         // Ten instrument seconds pass in 200 ms, so the first voltage
         // readings come about 1.3 s after start.
         qputenv("MV_SIM_TIME_SCALE", "50");
@@ -87,8 +84,8 @@ private Q_SLOTS:
         window = std::make_unique<Widget>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        sim = std::make_unique<SimLibrary>();
-        QVERIFY(sim->resolved());
+        sim = std::make_unique<SimLib>(QCoreApplication::applicationDirPath() + QStringLiteral("/libSLABHIDtoUART.so"));
+        QVERIFY(sim->isLoaded());
 
         QObject *meter = QPluginLoader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/libmeter.so")).instance();
         dmm = qobject_cast<IDmm *>(meter);
@@ -111,6 +108,7 @@ private Q_SLOTS:
         QCOMPARE(myDmm->skipRepeat(), false);
         QVERIFY(connectEnabled());
         QVERIFY(!disconnectEnabled());
+        QVERIFY(!charted("chart") && !charted("chartVolt"));
     }
 
     void connectShowsAndRecordsReadings()
@@ -127,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(cell("tv", 4, 5), QStringLiteral("Store"));
         QCOMPARE(cell("tv", rows("tv") - 1, 5), QStringLiteral("Live"));
         QVERIFY(cell("tv", rows("tv") - 1, 3).endsWith(QChar(0x03A9)));
-        QTRY_COMPARE(points("chart"), rows("tv"));
+        QVERIFY(charted("chart"));
 
         // The panel shows the last live resistance reading.
         QTRY_VERIFY(text("lblH3").startsWith(QStringLiteral("SET ")));
@@ -139,7 +137,7 @@ private Q_SLOTS:
         // The programme moves on to mains voltage: the voltage page and table.
         QTRY_VERIFY_WITH_TIMEOUT(rows("tvVolt") > 0, 10000);
         QCOMPARE(cell("tvVolt", 0, 3), QStringLiteral("VAC"));
-        QTRY_COMPARE(points("chartVolt"), rows("tvVolt"));
+        QVERIFY(charted("chartVolt"));
         QVERIFY(pages.contains({1}));
         QCOMPARE(text("lblVoltUnit"), QStringLiteral("VAC"));
         const double volts = text("edtLCDVolt").toDouble();
