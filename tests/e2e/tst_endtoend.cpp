@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <memory>
@@ -142,6 +143,14 @@ private Q_SLOTS:
         QCOMPARE(text("lblVoltUnit"), QStringLiteral("VAC"));
         const double volts = text("edtLCDVolt").toDouble();
         QVERIFY(volts > 220 && volts < 240);
+
+        // Then the timed 1000 V test: back on page 0, timer and comparator shown.
+        QTRY_VERIFY_WITH_TIMEOUT(text("lblH3") == QStringLiteral("SET 1000V"), 10000);
+        QCOMPARE(child<QStackedWidget>("stackedWgtDisplay")->currentIndex(), 0);
+        const QTableWidget *params = child<QTableWidget>("twParam");
+        QVERIFY(params->isVisibleTo(window.get()));
+        QCOMPARE(params->item(1, 1)->text(), QStringLiteral("500 M"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+m\\d+s$")).match(params->item(0, 1)->text()).hasMatch());
     }
 
     void optionsApply()
