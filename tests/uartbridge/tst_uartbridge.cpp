@@ -328,9 +328,18 @@ private Q_SLOTS:
     }
 
     // A read thread that does not stop in time is kept until it ends, then
-    // deleted; the device is closed all the same.
+    // deleted; the device is closed all the same. Once the object is gone,
+    // the thread posts nothing more to it.
+    void readThreadNotStopping_data()
+    {
+        QTest::addColumn<bool>("destroyBridge");
+        QTest::newRow("bridge kept") << false;
+        QTest::newRow("bridge destroyed meanwhile") << true;
+    }
+
     void readThreadNotStopping()
     {
+        QFETCH(bool, destroyBridge);
         const int id = sim.plug("A1", "/dev/hidraw0");
         uartBridge()->refreshDevices();
         QVERIFY(serialDevice()->open());
@@ -345,11 +354,16 @@ private Q_SLOTS:
         QVERIFY(thread);
         QVERIFY(thread->isRunning());
 
+        if (destroyBridge) {
+            delete bridgeObject();
+            uartBridge()->init(SimLib::stagedPath());
+        }
         stall.release();
         QTRY_VERIFY(thread.isNull());
+        SignalLog after(bridgeObject());
         QVERIFY(serialDevice()->open());
         serialDevice()->close();
-        QCOMPARE(log.events, (QStringList{"closed", "opened", "closed"}));
+        QCOMPARE(after.events, (QStringList{"opened", "closed"}));
     }
 
     // Destroying the object while open closes the device first.
