@@ -366,6 +366,20 @@ private Q_SLOTS:
         QCOMPARE(after.events, (QStringList{"opened", "closed"}));
     }
 
+    // Reloading the library under an open handle would strand it: init
+    // closes first.
+    void initWhileOpen()
+    {
+        const int id = sim.plug("A1", "/dev/hidraw0");
+        uartBridge()->refreshDevices();
+        QVERIFY(serialDevice()->open());
+        SignalLog log(bridgeObject());
+        uartBridge()->init(SimLib::stagedPath());
+        QCOMPARE(log.events, (QStringList{"closed", "usbRefreshed(1)"}));
+        QCOMPARE(sim.isOpen(id), 0);
+        QVERIFY(serialDevice()->open());
+    }
+
     // Destroying the object while open closes the device first.
     void destroyWhileOpen()
     {
