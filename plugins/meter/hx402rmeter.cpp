@@ -31,6 +31,7 @@ bool Hx402rMeter::open(ISerialDevice *device)
     connect(m_deviceObject, SIGNAL(read(QByteArray)), this, SLOT(slotRead(QByteArray)));
     connect(m_deviceObject, SIGNAL(closed()), this, SLOT(slotDeviceGone()));
     connect(m_deviceObject, SIGNAL(removed()), this, SLOT(slotDeviceGone()));
+    connect(m_deviceObject, &QObject::destroyed, this, &Hx402rMeter::slotDeviceGone);
     sendCommand(hx402r::SendStored);
     sendCommand(hx402r::StartStream);
     Q_EMIT opened();
@@ -97,7 +98,8 @@ void Hx402rMeter::handle(const hx402r::Message &message)
 
 void Hx402rMeter::endConnection()
 {
-    disconnect(m_deviceObject, nullptr, this, nullptr);
+    if (m_deviceObject) // null when the device's object is being destroyed
+        disconnect(m_deviceObject, nullptr, this, nullptr);
     m_device = nullptr;
     m_deviceObject = nullptr;
     Q_EMIT closed();

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 
 class DmmData;
 class QByteArray;
@@ -19,7 +20,7 @@ class QByteArray;
 // On open it asks the instrument for its stored readings and then for live
 // readings. Live readings are thinned to sampleRate(); stored ones all pass.
 // The connection ends with close() or when the device reports closed() or
-// removed().
+// removed(), or its object is destroyed.
 class Hx402rMeter : public QObject, public IDmm, public IMyDmm
 {
     Q_OBJECT
@@ -68,7 +69,8 @@ private:
     void endConnection();
 
     ISerialDevice *m_device = nullptr;
-    QObject *m_deviceObject = nullptr;
+    // Null once the device's object is destroyed: it is not touched then.
+    QPointer<QObject> m_deviceObject;
     hx402r::FrameDecoder m_decoder;
     SampleGate m_gate;
     QElapsedTimer m_clock;

@@ -306,6 +306,19 @@ private Q_SLOTS:
         QVERIFY(!dmm->isOpen());
     }
 
+    void deviceDestroyedWhileOpen()
+    {
+        QSignalSpy closed(dmm->object(), SIGNAL(closed()));
+        QVERIFY(dmm->open(device.get()));
+        device.reset();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!dmm->isOpen());
+        dmm->close();
+        QCOMPARE(closed.count(), 1);
+        device = std::make_unique<FakeSerialDevice>();
+        QVERIFY(dmm->open(device.get()));
+    }
+
     void receiverClosingStopsTheChunk()
     {
         QVERIFY(dmm->open(device.get()));
