@@ -1,0 +1,95 @@
+#include "excelexport.h"
+
+#include "automationfactory.h"
+#include "iautomationobject.h"
+
+#include <QAbstractItemModel>
+
+namespace {
+const int xlWorkbookNormal = -4143;
+}
+
+ExcelExport::ExcelExport() = default;
+
+ExcelExport::~ExcelExport() = default;
+
+QString ExcelExport::serverPath(const QString &fileName)
+{
+    QString path = fileName;
+    return path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+}
+
+// A sub-object of an object that may itself be missing. A missing object marks
+// the run incomplete; its calls are skipped rather than made on nothing.
+std::unique_ptr<IAutomationObject> ExcelExport::query(const std::unique_ptr<IAutomationObject> &object,
+                                                      const char *member, const QVariantList &args)
+{
+    std::unique_ptr<IAutomationObject> sub = object ? object->querySubObject(member, args) : nullptr;
+    complete = complete && sub;
+    return sub;
+}
+
+void ExcelExport::call(const std::unique_ptr<IAutomationObject> &object, const char *member,
+                       const QVariantList &args)
+{
+    if (object)
+        object->dynamicCall(member, args);
+}
+
+ExcelExport::Outcome ExcelExport::run(const QAbstractItemModel &model, const QStringList &headers,
+                                      const QString &serverPath)
+{
+    application = createAutomationObject();
+    if (!application || !application->setControl(QStringLiteral("Excel.Application"))) {
+        application.reset();
+        return Outcome::NotInstalled;
+    }
+    application->dynamicCall("SetVisible(bool)", {false});
+    application->setProperty("DisplayAlerts", false);
+    workbooks = query(application, "Workbooks");
+    call(workbooks, "Add");
+    workbook = query(application, "ActiveWorkBook");
+    sheets = query(workbook, "Sheets");
+    worksheet = query(sheets, "Item(int)", {1});
+
+    for (int k = 0; k < headers.size(); ++k) {
+        cells.push_back(query(worksheet, "Cells(int,int)", {1, k + 1}));
+        call(cells.back(), "Value", {QVariant(headers.at(k))});
+    }
+
+    const int rows = model.rowCount(QModelIndex());
+    const int columns = model.columnCount(QModelIndex());
+    const QChar last(64 + columns);
+    const auto range = [&](const QString &pattern, QChar column) {
+        ranges.push_back(query(worksheet, "Range(const QString&)",
+                               {QString(pattern).arg(column).arg(rows + 1)}));
+        return ranges.back().get();
+    };
+    if (IAutomationObject *dates = range(QStringLiteral("B2:%1%2"), QLatin1Char('B')))
+        dates->dynamicCall("SetNumberFormat(const QString&)", {QStringLiteral("yyyy-MM-dd hh:mm:ss")});
+    if (IAutomationObject *texts = range(QStringLiteral("C2:%1%2"), last))
+        texts->dynamicCall("SetNumberFormat(const QString&)", {QStringLiteral("@")});
+
+    QVariantList rowList;
+    rowList.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QVariantList cellList;
+        cellList.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            cellList.append(model.index(r, c).data(Qt::DisplayRole));
+        rowList.append(QVariant(cellList));
+    }
+    if (IAutomationObject *data = range(QStringLiteral("A2:%1%2"), last))
+        data->setProperty("Value", QVariant(rowList));
+
+    // A workbook that lacks part of the table is not saved: it would be reported
+    // as a failure, so it must not be left at the user's path either.
+    const bool saved = complete
+        && workbook->dynamicCall("SaveAs(const QString &,int,QString,QString,bool,bool)",
+                                 {serverPath, xlWorkbookNormal, QStringLiteral(""), QStringLiteral(""),
+                                  false, false})
+               .toBool();
+    call(workbook, "Close(Boolean)", {false});
+    application->dynamicCall("Quit(void)");
+    return saved ? Outcome::Saved : Outcome::Failed;
+}
