@@ -1,0 +1,52 @@
+#include "recordingautomation.h"
+
+#include <QStringList>
+
+AutomationFactory AutomationRecorder::factory()
+{
+    return [this] { return std::make_unique<RecordingAutomation>(*this, QStringLiteral("application")); };
+}
+
+RecordingAutomation::RecordingAutomation(AutomationRecorder &recorder, const QString &name)
+    : recorder(recorder)
+    , name(name)
+{
+    ++recorder.created;
+    ++recorder.alive;
+}
+
+RecordingAutomation::~RecordingAutomation()
+{
+    --recorder.alive;
+}
+
+bool RecordingAutomation::setControl(const QString &control)
+{
+    recorder.calls.append({name, QStringLiteral("setControl"), control, {}});
+    return recorder.controlResult;
+}
+
+QVariant RecordingAutomation::dynamicCall(const char *member, const QVariantList &args)
+{
+    recorder.calls.append({name, QStringLiteral("dynamicCall"), QString::fromLatin1(member), args});
+    return QString::fromLatin1(member).startsWith(QLatin1String("SaveAs(")) ? recorder.saveAsResult : QVariant();
+}
+
+bool RecordingAutomation::setProperty(const char *property, const QVariant &value)
+{
+    recorder.calls.append({name, QStringLiteral("setProperty"), QString::fromLatin1(property), {value}});
+    return true;
+}
+
+std::unique_ptr<IAutomationObject> RecordingAutomation::querySubObject(const char *member, const QVariantList &args)
+{
+    recorder.calls.append({name, QStringLiteral("querySubObject"), QString::fromLatin1(member), args});
+    QStringList texts;
+    for (const QVariant &arg : args)
+        texts.append(arg.toString());
+    const QString memberName = QString::fromLatin1(member).section(QLatin1Char('('), 0, 0);
+    const QString subName = QStringLiteral("%1(%2)").arg(memberName, texts.join(QLatin1Char(',')));
+    if (recorder.missingObjects.contains(subName))
+        return nullptr;
+    return std::make_unique<RecordingAutomation>(recorder, subName);
+}
