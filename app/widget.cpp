@@ -1,6 +1,7 @@
 #include "widget.h"
 
 #include "chart/dmmchart.h"
+#include "export/exporttable.h"
 #include "measure/datamodel.h"
 #include "measure/datamodelvolt.h"
 #include "measure/livedisplay.h"
@@ -237,7 +238,15 @@ void Widget::on_actionManual_triggered()
                            + QStringLiteral("/Software User Manual.pdf"));
 }
 
-void Widget::on_actionExport_triggered() {}
+void Widget::on_actionExport_triggered()
+{
+    const QStringList headers{QStringLiteral("No."), QStringLiteral("Time"), QStringLiteral("Value"),
+                              QStringLiteral("Unit"), QStringLiteral("Voltage"), QStringLiteral("Type")};
+    if (ui->stackedWgtTable->currentIndex() == 0)
+        exportTable(this, model, headers);
+    else
+        exportTable(this, modelVolt, headers.mid(0, 4));
+}
 
 void Widget::on_actionStart_triggered()
 {
