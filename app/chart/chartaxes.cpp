@@ -11,6 +11,11 @@ namespace {
 
 const Qt::Alignment Centred = Qt::AlignHCenter | Qt::AlignVCenter;
 
+bool drawable(const QRect &plot)
+{
+    return plot.width() > 0 && plot.height() > 0;
+}
+
 // Draws the ticks with the current pen, then the grid lines dotted.
 void drawTicksAndGrid(QPainter &painter, const QVector<QLine> &ticks, const QVector<QLine> &grid)
 {
@@ -23,17 +28,12 @@ void drawTicksAndGrid(QPainter &painter, const QVector<QLine> &ticks, const QVec
     painter.setPen(pen);
 }
 
-void drawYPass(QPainter &painter, const AxesFrame &frame, const ChartScale &scale, bool downward)
+void drawYPass(QPainter &painter, const AxesLayout &layout, const QVector<int> &rows, bool downward)
 {
-    const QRect &plot = frame.plotRect;
-    const int count = downward ? scale.yTickCountDown : scale.yTickCountUp;
-    QVector<int> rows;
+    const QRect &plot = layout.frame.plotRect;
     QVector<QLine> ticks;
     QVector<QLine> grid;
-    for (int l = 0; l <= count; ++l) {
-        const int y = downward ? truncToInt(l * scale.yTickSpacing + scale.zeroLineY)
-                               : truncToInt(scale.zeroLineY - l * scale.yTickSpacing);
-        rows << y;
+    for (int y : rows) {
         ticks << QLine(plot.left(), y, plot.left() - 5, y);
         grid << QLine(plot.left(), y, plot.left() + plot.width(), y);
     }
@@ -41,8 +41,8 @@ void drawYPass(QPainter &painter, const AxesFrame &frame, const ChartScale &scal
 
     const QFontMetrics fm(painter.font());
     const int h = fm.height();
-    for (int l = 0; l <= count; ++l) {
-        const QString text = ChartMath::tickLabel(l * scale.yTickStep, frame.labelPrecision, downward);
+    for (int l = 0; l < rows.size(); ++l) {
+        const QString text = ChartMath::tickLabel(l * layout.yTickStep, layout.frame.labelPrecision, downward);
         const int w = fm.horizontalAdvance(text);
         painter.drawText(QRect(plot.left() - 5 - w - 2, rows[l] - h / 2, w, h), Centred, text);
     }
@@ -50,9 +50,40 @@ void drawYPass(QPainter &painter, const AxesFrame &frame, const ChartScale &scal
 
 } // namespace
 
-void drawAxes(QPainter &painter, const AxesFrame &frame, const ChartScale &scale,
-              const QVector<ChartPoint *> &points, int firstIndex)
+bool AxesLayout::operator==(const AxesLayout &other) const
 {
+    return frame.plotRect == other.frame.plotRect && frame.leftMargin == other.frame.leftMargin
+        && frame.topMargin == other.frame.topMargin && frame.bottomMargin == other.frame.bottomMargin
+        && frame.xAxisTitle == other.frame.xAxisTitle && frame.yAxisTitle == other.frame.yAxisTitle
+        && frame.labelPrecision == other.frame.labelPrecision && xColumns == other.xColumns
+        && xLabelPoints == other.xLabelPoints && upRows == other.upRows && downRows == other.downRows
+        && yTickStep == other.yTickStep;
+}
+
+AxesLayout axesLayout(const AxesFrame &frame, const ChartScale &scale, int firstIndex, int pointCount)
+{
+    AxesLayout layout;
+    layout.frame = frame;
+    const QRect &plot = frame.plotRect;
+    if (!drawable(plot))
+        return layout;
+    for (int d = 0; d < scale.xTickCount; ++d) {
+        layout.xColumns << truncToInt(d * scale.xTickSpacing + plot.left() + 0.5);
+        const int index = scale.pointsPerXTick * d + firstIndex;
+        if (index >= 0 && index < pointCount && layout.xLabelPoints.size() == d)
+            layout.xLabelPoints << index;
+    }
+    for (int l = 0; l <= scale.yTickCountUp; ++l)
+        layout.upRows << truncToInt(scale.zeroLineY - l * scale.yTickSpacing);
+    for (int l = 0; l <= scale.yTickCountDown; ++l)
+        layout.downRows << truncToInt(l * scale.yTickSpacing + scale.zeroLineY);
+    layout.yTickStep = scale.yTickStep;
+    return layout;
+}
+
+void drawAxes(QPainter &painter, const AxesLayout &layout, const QVector<ChartPoint *> &points)
+{
+    const AxesFrame &frame = layout.frame;
     const QRect &plot = frame.plotRect;
     const int L = plot.left();
     const int R = plot.right();
@@ -60,41 +91,30 @@ void drawAxes(QPainter &painter, const AxesFrame &frame, const ChartScale &scale
     const int B = plot.bottom();
     const int W = plot.width();
     const int H = plot.height();
-    const bool drawable = W > 0 && H > 0;
 
     painter.drawLine(L - 1, B + 1, R + 1, B + 1);
-    if (drawable) {
-        QVector<int> columns;
-        QVector<QLine> ticks;
-        QVector<QLine> grid;
-        for (int d = 0; d < scale.xTickCount; ++d) {
-            const int x = truncToInt(d * scale.xTickSpacing + L + 0.5);
-            columns << x;
-            ticks << QLine(x, B, x, B + 5);
-            grid << QLine(x, T, x, B);
-        }
-        drawTicksAndGrid(painter, ticks, grid);
-
-        const QFontMetrics fm(painter.font());
-        const int h = fm.height();
-        for (int d = 0; d < scale.xTickCount; ++d) {
-            const int index = scale.pointsPerXTick * d + firstIndex;
-            if (index < 0 || index >= points.size())
-                break;
-            const QString text = points[index]->time.toString(QStringLiteral("hh:mm:ss"));
-            const int w = fm.horizontalAdvance(text);
-            painter.drawText(QRect(columns[d] - w / 2, B + 7, w, h), Centred, text);
-        }
+    QVector<QLine> ticks;
+    QVector<QLine> grid;
+    for (int x : layout.xColumns) {
+        ticks << QLine(x, B, x, B + 5);
+        grid << QLine(x, T, x, B);
     }
-
-    painter.drawLine(frame.leftMargin - 1, frame.topMargin - 1, frame.leftMargin - 1, B + 1);
-    if (!drawable)
-        return;
-    drawYPass(painter, frame, scale, false);
-    drawYPass(painter, frame, scale, true);
+    drawTicksAndGrid(painter, ticks, grid);
 
     const QFontMetrics fm(painter.font());
     const int h = fm.height();
+    for (int d = 0; d < layout.xLabelPoints.size(); ++d) {
+        const QString text = points[layout.xLabelPoints[d]]->time.toString(QStringLiteral("hh:mm:ss"));
+        const int w = fm.horizontalAdvance(text);
+        painter.drawText(QRect(layout.xColumns[d] - w / 2, B + 7, w, h), Centred, text);
+    }
+
+    painter.drawLine(frame.leftMargin - 1, frame.topMargin - 1, frame.leftMargin - 1, B + 1);
+    if (!drawable(plot))
+        return;
+    drawYPass(painter, layout, layout.upRows, false);
+    drawYPass(painter, layout, layout.downRows, true);
+
     const int wT = fm.horizontalAdvance(frame.yAxisTitle);
     const int wP = fm.horizontalAdvance(QStringLiteral("000.0k "));
     painter.save();
@@ -107,4 +127,10 @@ void drawAxes(QPainter &painter, const AxesFrame &frame, const ChartScale &scale
     const int wX = fm.horizontalAdvance(frame.xAxisTitle);
     painter.drawText(QRect(L + W / 2 - wX / 2, B + h + (frame.bottomMargin - h) / 2, wX, h), Centred,
                      frame.xAxisTitle);
+}
+
+void drawAxes(QPainter &painter, const AxesFrame &frame, const ChartScale &scale,
+              const QVector<ChartPoint *> &points, int firstIndex)
+{
+    drawAxes(painter, axesLayout(frame, scale, firstIndex, points.size()), points);
 }

@@ -20,8 +20,27 @@ struct AxesFrame
     int labelPrecision = 2;
 };
 
-// Draws the axis lines, ticks, dotted grid, labels and titles with the painter's
-// current pen and font. The x labels are the times of `points` from firstIndex on.
+// Everything the axes image depends on, resolved to pixels: equal layouts (over
+// the same points) draw equal images.
+struct AxesLayout
+{
+    AxesFrame frame;
+    QVector<int> xColumns;     // pixel column of each x tick
+    QVector<int> xLabelPoints; // the point whose time labels each x tick
+    QVector<int> upRows;       // pixel rows of the y ticks from the zero line up
+    QVector<int> downRows;     // and down
+    double yTickStep = 0.0;
+
+    bool operator==(const AxesLayout &other) const;
+    bool operator!=(const AxesLayout &other) const { return !(*this == other); }
+};
+
+// The layout of the axes of a view starting at firstIndex over pointCount points.
 // A plot area without width or height gets the axis lines only.
+AxesLayout axesLayout(const AxesFrame &frame, const ChartScale &scale, int firstIndex, int pointCount);
+
+// Draws the axis lines, ticks, dotted grid, labels and titles with the painter's
+// current pen and font; the x labels are times of `points`.
+void drawAxes(QPainter &painter, const AxesLayout &layout, const QVector<ChartPoint *> &points);
 void drawAxes(QPainter &painter, const AxesFrame &frame, const ChartScale &scale,
               const QVector<ChartPoint *> &points, int firstIndex);

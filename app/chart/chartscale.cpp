@@ -8,15 +8,6 @@
 
 namespace ChartMath {
 
-int truncToInt(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    constexpr double lo = std::numeric_limits<int>::min();
-    constexpr double hi = std::numeric_limits<int>::max();
-    return static_cast<int>(std::clamp(v, lo, hi));
-}
-
 int chooseXTickInterval(double step, double minPixels)
 {
     if (!(step > 0.0) || !std::isfinite(step))
@@ -96,11 +87,6 @@ void applyRange(ChartScale &scale, const QRect &plot, double lowest, double high
         scale.yTickCountUp = truncToInt(scale.yMax * scale.yScale / scale.yTickSpacing);
         scale.yTickCountDown = truncToInt(scale.yScale * std::fabs(scale.yMin) / scale.yTickSpacing);
     }
-}
-
-int screenX(int k, double xStep)
-{
-    return truncToInt(k * xStep + 0.5);
 }
 
 int firstAtOrRight(int x, int count, double xStep)

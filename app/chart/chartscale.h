@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include <limits>
+
 // Value range, scaling and tick layout of one chart view.
 struct ChartScale
 {
@@ -28,7 +30,14 @@ constexpr double MinXTickPixels = 80.0;
 constexpr double MinYTickPixels = 30.0;
 
 // Integer part of v, saturated to the int range (NaN gives 0).
-int truncToInt(double v);
+inline int truncToInt(double v)
+{
+    if (!(v > -2147483648.0)) // also NaN
+        return v != v ? 0 : std::numeric_limits<int>::min();
+    if (!(v < 2147483647.0))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(v);
+}
 
 // First of 1, 2, 3, 5, 10, 20, 30, 40 points, else the smallest multiple of 50,
 // whose ticks lie at least minPixels apart. 0 when step is not positive.
@@ -47,7 +56,10 @@ void applyRange(ChartScale &scale, const QRect &plot, double lowest, double high
                 bool hasData);
 
 // Pixel offset of view point k from the plot's left edge (rounded half up).
-int screenX(int k, double xStep);
+inline int screenX(int k, double xStep)
+{
+    return truncToInt(k * xStep + 0.5);
+}
 
 // View index of the point nearest to plot offset x among count points, the left one
 // on a tie; -1 when count is 0.

@@ -98,6 +98,7 @@ void DMMChart::clearPoints()
     }
     // The zoom named points that are gone; the view returns to the (empty) series.
     zoomed = false;
+    ++pointsGeneration;
     needRescale = true;
     update();
 }
@@ -196,6 +197,7 @@ void DMMChart::resizeEvent(QResizeEvent *event)
 {
     plotRect = QRect(leftMargin, topMargin, width() - rightMargin - leftMargin, height() - bottomMargin - topMargin);
     backgroundLayer = QPixmap(size());
+    backgroundValid = false;
     needRescale = true;
     QFrame::resizeEvent(event);
 }
@@ -219,14 +221,22 @@ void DMMChart::composeLayers()
     if (needRescale) {
         needRescale = false;
         rescale();
-        if (backgroundLayer.size() != size())
-            backgroundLayer = QPixmap(size());
-        QPainter painter(&backgroundLayer);
-        painter.fillRect(0, 0, width(), height(), backgroundColor);
-        painter.save();
         const AxesFrame frame{plotRect, leftMargin, topMargin, bottomMargin, xAxisTitle, yAxisTitle, labelPrecision};
-        drawAxes(painter, frame, scale, lines.first()->points(), firstIndex);
-        painter.restore();
+        const ChartLine *series0 = lines.first();
+        AxesLayout layout = axesLayout(frame, scale, firstIndex, series0->size());
+        if (!backgroundValid || backgroundLayer.size() != size() || layout != backgroundLayout
+            || backgroundGeneration != pointsGeneration) {
+            if (backgroundLayer.size() != size())
+                backgroundLayer = QPixmap(size());
+            QPainter painter(&backgroundLayer);
+            painter.fillRect(0, 0, width(), height(), backgroundColor);
+            painter.save();
+            drawAxes(painter, layout, series0->points());
+            painter.restore();
+            backgroundLayout = std::move(layout);
+            backgroundGeneration = pointsGeneration;
+            backgroundValid = true;
+        }
         changed = true;
     }
     if (redrawLines || changed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chartaxes.h"
 #include "chartscale.h"
 
 #include <QColor>
@@ -108,4 +109,11 @@ private:
     QString xAxisTitle;
     QString yAxisTitle;
     int labelPrecision = 2;
+
+    // The background is re-rendered only when what it shows changes: its layout,
+    // or the points its labels name (a new generation after every clear).
+    AxesLayout backgroundLayout;
+    bool backgroundValid = false;
+    quint64 pointsGeneration = 0;
+    quint64 backgroundGeneration = 0;
 };

@@ -96,3 +96,19 @@ size_t MinMaxPyramid::capacityBytes() const
         bytes += nodes.capacity() * sizeof(Node);
     return bytes;
 }
+
+void MinMaxPyramid::prefetchEnd(int last) const
+{
+    if (last < 0 || last >= size())
+        return;
+    constexpr int PerLine = 64 / sizeof(double);
+    for (int i = std::max(0, last - 48); i <= last + PerLine - 1 && i < size(); i += PerLine)
+        __builtin_prefetch(&values[size_t(i)]);
+    size_t end = size_t(last) + 1;
+    for (const std::vector<Node> &nodes : levels) {
+        end /= (&nodes == &levels.front()) ? BlockSize : 2;
+        if (end == 0)
+            break;
+        __builtin_prefetch(&nodes[std::min(end, nodes.size()) - 1]);
+    }
+}

@@ -40,6 +40,10 @@ public:
     template <typename Hit>
     int findLast(int first, int last, Hit hit) const;
 
+    // Starts loading what a query ending at `last` will read, so that the misses of
+    // the next pixel column overlap the work on this one.
+    void prefetchEnd(int last) const;
+
     // Heap bytes held, for the memory figures of the benchmark.
     std::size_t capacityBytes() const;
 

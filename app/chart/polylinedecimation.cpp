@@ -6,16 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-int PolylineMapping::x(int index) const
-{
-    return ChartMath::truncToInt((index - viewFirst) * xStep + left);
-}
-
-int PolylineMapping::y(double value) const
-{
-    return ChartMath::truncToInt(zeroLineY - yScale * value);
-}
-
 namespace {
 
 // Why the vertices below suffice: without antialiasing a 1-pixel pen is drawn by
@@ -46,10 +36,13 @@ public:
         }
         // The end segments stay exactly as they are, so the pen's caps fall alike.
         polygon << vertex(first) << vertex(first + 1);
+        int end = lastInColumn(first + 1, last - 1, mapping.x(first + 1));
         for (int i = first + 1; i <= last - 1;) {
-            const int end = lastInColumn(i, last - 1, mapping.x(i));
+            const int nextEnd = end < last - 1 ? lastInColumn(end + 1, last - 1, mapping.x(end + 1)) : end;
+            values.prefetchEnd(nextEnd);
             appendColumn(i, end);
             i = end + 1;
+            end = nextEnd;
         }
         polygon << vertex(last);
         return polygon;
@@ -59,10 +52,25 @@ private:
     QPoint vertex(int index) const { return QPoint(mapping.x(index), y(index)); }
     int y(int index) const { return mapping.y(values.value(index)); }
 
+    // Appends a vertex. A repeated vertex is a zero-length segment, and a vertex
+    // inside a straight vertical run (u, v, w with v between) only splits one
+    // segment in two: the stepper paints the same rows and leaves the same state
+    // either way, so neither is kept. The first two vertices always stay.
     void append(const QPoint &p)
     {
-        if (polygon.last() != p)
-            polygon << p;
+        QPoint &last = polygon.last();
+        if (last == p)
+            return;
+        const int n = polygon.size();
+        if (n >= 3) {
+            const QPoint &before = polygon.at(n - 2);
+            if (before.x() == last.x() && last.x() == p.x()
+                && ((before.y() < last.y() && last.y() < p.y()) || (before.y() > last.y() && last.y() > p.y()))) {
+                last = p;
+                return;
+            }
+        }
+        polygon << p;
     }
 
     // Last index in first ... last that still lands in pixel column `column`.
@@ -78,6 +86,32 @@ private:
             --j;
         return j;
     }
+
+    // The row usually changes within a few points: look there first, where the
+    // values are in the cache, then ask the pyramid.
+    template <typename Hit>
+    int firstOtherRow(int first, int last, int row, Hit hit) const
+    {
+        const int near = std::min(last, first + NearScan);
+        for (int i = first; i <= near; ++i) {
+            if (y(i) != row)
+                return i;
+        }
+        return near < last ? values.findFirst(near + 1, last, hit) : -1;
+    }
+
+    template <typename Hit>
+    int lastOtherRow(int first, int last, int row, Hit hit) const
+    {
+        const int near = std::max(first, last - NearScan);
+        for (int i = last; i >= near; --i) {
+            if (y(i) != row)
+                return i;
+        }
+        return near > first ? values.findLast(first, near - 1, hit) : -1;
+    }
+
+    static constexpr int NearScan = 48;
 
     // The vertices i0 ... j of one pixel column, vertex i0 - 1 already placed.
     void appendColumn(int i0, int j)
@@ -96,12 +130,12 @@ private:
             return [this, row](double lo, double hi) { return mapping.y(lo) != row || mapping.y(hi) != row; };
         };
         append(vertex(i0));
-        const int s = values.findFirst(i0 + 1, j, otherRow(rowFirst));
+        const int s = firstOtherRow(i0 + 1, j, rowFirst, otherRow(rowFirst));
         if (s < 0) {
             append(vertex(j));
             return;
         }
-        const int r = values.findLast(i0, j - 1, otherRow(rowLast));
+        const int r = lastOtherRow(i0, j - 1, rowLast, otherRow(rowLast));
         if (s > r) {
             append(vertex(r));
             append(vertex(s));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chartscale.h"
+
 #include <QPolygon>
 #include <QVector>
 
@@ -15,8 +17,8 @@ struct PolylineMapping
     int zeroLineY = 0;
     double yScale = 0.0;
 
-    int x(int index) const;
-    int y(double value) const;
+    int x(int index) const { return ChartMath::truncToInt((index - viewFirst) * xStep + left); }
+    int y(double value) const { return ChartMath::truncToInt(zeroLineY - yScale * value); }
 };
 
 // The polylines through points first ... last, broken at non-finite values. Each

@@ -119,6 +119,44 @@ private Q_SLOTS:
                                      .arg(ReferenceChart::indexAt(view.screenX, x))));
         }
     }
+
+    // Painting after every few appends reuses the cached background where its
+    // layout is unchanged; the image must still be the literal one, also after a
+    // clear refills the chart with points of other times.
+    void appendsAndRefillMatchReference()
+    {
+        const QSize size(720, 520);
+        const ReferenceChart::Settings settings;
+        const QRect plot = settings.plotRect(size);
+        DMMChart chart;
+        ChartFixture::configure(chart, size);
+
+        const QVector<double> values = ChartFixture::series(QStringLiteral("noisy"), 3000);
+        for (int i = 0; i < values.size(); ++i) {
+            chart.addPoint(ChartFixture::point(i, values[i]), 0);
+            if (i % 37 == 0)
+                chart.grab();
+        }
+        QVector<ChartPoint *> reference = ChartFixture::points(values);
+        QImage literal = image(ReferenceChart::render(size, settings, reference,
+                                                      ReferenceChart::rescale(reference, plot, false, 0, 0)));
+        QImage fast = image(chart.grab());
+        QVERIFY2(fast == literal, qPrintable(firstDifference(fast, literal)));
+        qDeleteAll(reference);
+
+        // Same values, times an hour later: only the x labels differ.
+        chart.clearPoints();
+        reference.clear();
+        for (int i = 0; i < values.size(); ++i) {
+            chart.addPoint(ChartFixture::point(i + 3600, values[i]), 0);
+            reference << ChartFixture::point(i + 3600, values[i]);
+        }
+        literal = image(ReferenceChart::render(size, settings, reference,
+                                               ReferenceChart::rescale(reference, plot, false, 0, 0)));
+        fast = image(chart.grab());
+        QVERIFY2(fast == literal, qPrintable(firstDifference(fast, literal)));
+        qDeleteAll(reference);
+    }
 };
 
 QTEST_MAIN(TestChartRendering)

@@ -1,0 +1,309 @@
+// Repaint cost of our chart against the literal reference, QCustomPlot and Qt
+// Charts, at 10 thousand to 10 million points. Prints a table and the ratios that
+// the chart is built to meet. Run: chartbench [--max=N] [--skip=name,...]
+// (N defaults to 10000000; names: ours, reference, QCustomPlot, QtCharts).
+// Qt Charts recomputes its whole geometry at every append (about 1.5 s a repaint
+// at 1M points), so above 1M it is measured for the whole random walk only.
+
+#include "benchpoints.h"
+#include "contender.h"
+
+#include <chartpoint.h>
+#include <dmmchart.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QWindow>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+std::size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+void showExposed(QWidget &widget)
+{
+    widget.show();
+    QElapsedTimer t;
+    t.start();
+    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && t.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+namespace {
+
+struct Signal
+{
+    const char *name;
+    std::function<QVector<double>(int)> make;
+};
+
+QVector<double> randomWalk(int n)
+{
+    QRandomGenerator random(1);
+    QVector<double> v(n);
+    double x = 100.0;
+    for (int i = 0; i < n; ++i) {
+        x += random.generateDouble() - 0.5;
+        v[i] = x;
+    }
+    return v;
+}
+
+// A quiet baseline with narrow peaks on 0.2 % of the points.
+QVector<double> spiky(int n)
+{
+    QRandomGenerator random(2);
+    QVector<double> v(n);
+    for (int i = 0; i < n; ++i)
+        v[i] = 10.0 + 0.5 * random.generateDouble() + (random.bounded(500) == 0 ? 1000.0 * random.generateDouble() : 0.0);
+    return v;
+}
+
+QVector<double> decay(int n)
+{
+    QRandomGenerator random(3);
+    QVector<double> v(n);
+    for (int i = 0; i < n; ++i)
+        v[i] = 5000.0 * std::exp(-3.0 * i / n) + 20.0 * (random.generateDouble() - 0.5);
+    return v;
+}
+
+struct Figures
+{
+    double median = 0.0;
+    double p99 = 0.0;
+};
+
+Figures figures(QVector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const int n = samples.size();
+    return {n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2,
+            samples[std::max(0, int(std::ceil(0.99 * n)) - 1)]};
+}
+
+int pixelDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size())
+        return x.width() * x.height();
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const QRgb *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col)
+            count += p[col] != q[col];
+    }
+    return count;
+}
+
+struct Case
+{
+    int n;
+    QSize size;
+};
+
+struct NamedView
+{
+    const char *name;
+    View view;
+};
+
+// Milliseconds of one append and repaint, repeated for a time budget.
+QVector<double> measure(Contender &contender, const QVector<double> &values, int &next)
+{
+    QVector<double> samples;
+    QElapsedTimer total;
+    total.start();
+    while (samples.size() < 5 || (samples.size() < 201 && (total.elapsed() < 400 || samples.size() < 31)
+                                  && total.elapsed() < 3000)) {
+        QElapsedTimer t;
+        t.start();
+        contender.appendAndRepaint(values[next++]);
+        samples << t.nsecsElapsed() / 1e6;
+        if (next >= values.size())
+            break;
+    }
+    return samples;
+}
+
+// Amortised microseconds of DMMChart::addPoint over n prepared points.
+double addPointMicros(int n)
+{
+    DMMChart chart;
+    chart.resize(1000, 600);
+    chart.show();
+    QVector<ChartPoint *> points(n);
+    for (int i = 0; i < n; ++i)
+        points[i] = BenchPoints::make(i, i * 0.5);
+    QElapsedTimer t;
+    t.start();
+    for (ChartPoint *p : points)
+        chart.addPoint(p, 0);
+    return t.nsecsElapsed() / 1e3 / n;
+}
+
+using Key = std::tuple<QString, int, int, QString, QString>; // contender, n, width, signal, view
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int max = 10000000;
+    QStringList skipped;
+    for (const QString &argument : app.arguments()) {
+        if (argument.startsWith(QLatin1String("--max=")))
+            max = argument.mid(6).toInt();
+        else if (argument.startsWith(QLatin1String("--skip=")))
+            skipped = argument.mid(7).split(QLatin1Char(','));
+    }
+    QVector<Case> cases;
+    for (const Case &c : {Case{10000, {1000, 600}}, Case{100000, {1000, 600}}, Case{1000000, {1000, 600}},
+                          Case{1000000, {2000, 600}}, Case{10000000, {1000, 600}}}) {
+        if (c.n <= max)
+            cases << c;
+    }
+    const Signal signalList[] = {{"random walk", randomWalk}, {"spiky", spiky}, {"decay+noise", decay}};
+    const NamedView views[] = {
+        {"whole", View{}},
+        {"10%", View{{{0.45, 0.55}}}},
+        {"0.1%", View{{{0.45, 0.55}, {0.495, 0.505}}}},
+    };
+    const std::function<std::unique_ptr<Contender>(const QSize &)> makers[] = {
+        makeOurChart, makeReferenceChart, makeCustomPlotChart, makeQtChartsChart};
+    const QStringList names{QStringLiteral("ours"), QStringLiteral("reference"), QStringLiteral("QCustomPlot"),
+                            QStringLiteral("QtCharts")};
+
+    std::map<Key, Figures> results;
+    std::map<std::pair<QString, int>, double> bytesPerPoint;
+    int pixelDiffTotal = 0;
+
+    std::printf("Repaint after one append (rescale + all layers), no antialiasing, 1-pixel pen.\n");
+    std::printf("Figures in ms: median / p99. 'px' = pixels of ours differing from the literal rendering.\n\n");
+    std::printf("%-9s %-10s %-12s %-5s | %-15s | %-17s | %-15s | %-17s | %s\n", "N", "size", "signal", "view",
+                "ours", "reference", "QCustomPlot", "QtCharts", "px");
+    std::fflush(stdout);
+
+    for (const Case &c : cases) {
+        for (const Signal &signal : signalList) {
+            const QVector<double> all = signal.make(c.n + 4000);
+            const QVector<double> initial = all.mid(0, c.n);
+            std::map<QString, QPair<int, int>> ranges;
+            std::map<QString, QImage> ourImages;
+            std::map<QString, int> diffs;
+            for (int m = 0; m < 4; ++m) {
+                if (skipped.contains(names[m]))
+                    continue;
+                std::unique_ptr<Contender> contender = makers[m](c.size);
+                bool first = true;
+                for (const NamedView &nv : views) {
+                    if (m == 3 && c.n > 1000000 && (&signal != &signalList[0] || !nv.view.whole()))
+                        continue;
+                    const std::size_t bytes = contender->load(initial);
+                    if (first && c.size.width() == 1000 && &signal == &signalList[0])
+                        bytesPerPoint[{names[m], c.n}] = double(bytes) / c.n;
+                    first = false;
+                    View view = nv.view;
+                    if (m > 0) {
+                        view.first = ranges[nv.name].first;
+                        view.last = ranges[nv.name].second;
+                    }
+                    ranges[nv.name] = contender->setView(view);
+                    int next = c.n;
+                    // One unmeasured append, after which the images are compared.
+                    contender->appendAndRepaint(all[next++]);
+                    if (m == 0)
+                        ourImages[nv.name] = contender->image();
+                    else if (m == 1)
+                        diffs[nv.name] = pixelDifference(ourImages[nv.name], contender->image());
+                    results[{names[m], c.n, c.size.width(), QString::fromLatin1(signal.name), QString::fromLatin1(nv.name)}] =
+                        figures(measure(*contender, all, next));
+                }
+            }
+            for (const NamedView &nv : views) {
+                auto cell = [&](const QString &who) {
+                    const auto found = results.find({who, c.n, c.size.width(), QString::fromLatin1(signal.name),
+                                                     QString::fromLatin1(nv.name)});
+                    if (found == results.end())
+                        return QStringLiteral("-");
+                    const Figures f = found->second;
+                    return QStringLiteral("%1 / %2").arg(f.median, 0, 'f', f.median < 10 ? 3 : 1).arg(f.p99, 0, 'f', f.p99 < 10 ? 3 : 1);
+                };
+                pixelDiffTotal += diffs[nv.name];
+                std::printf("%-9d %-10s %-12s %-5s | %-15s | %-17s | %-15s | %-17s | %d\n", c.n,
+                            qPrintable(QStringLiteral("%1x%2").arg(c.size.width()).arg(c.size.height())),
+                            signal.name, nv.name, qPrintable(cell(names[0])), qPrintable(cell(names[1])),
+                            qPrintable(cell(names[2])), qPrintable(cell(names[3])), diffs[nv.name]);
+                std::fflush(stdout);
+            }
+        }
+    }
+
+    std::printf("\nStorage, heap bytes per stored point (random walk, 1000x600):\n");
+    for (const Case &c : cases) {
+        if (c.size.width() != 1000)
+            continue;
+        std::printf("  N=%-9d", c.n);
+        for (const QString &name : names)
+            std::printf("  %s %.1f", qPrintable(name), bytesPerPoint[{name, c.n}]);
+        std::printf("\n");
+    }
+
+    std::printf("\naddPoint, amortised:\n");
+    double worstAdd = 0.0;
+    for (const Case &c : cases) {
+        if (c.size.width() != 1000)
+            continue;
+        const double us = addPointMicros(c.n);
+        worstAdd = std::max(worstAdd, us);
+        std::printf("  N=%-9d %.3f us\n", c.n, us);
+    }
+
+    // The ratios, on medians of the whole-series view at 1000 x 600.
+    const int largest = cases.last().n;
+    auto med = [&](const QString &who, int n, const char *signal, const char *view = "whole") {
+        return results[{who, n, 1000, QString::fromLatin1(signal), QString::fromLatin1(view)}].median;
+    };
+    auto verdict = [](bool ok) { return ok ? "PASS" : "FAIL"; };
+    std::printf("\nRatios (medians, whole series, 1000x600):\n");
+    for (const Signal &signal : signalList) {
+        const double flat = med(names[0], largest, signal.name) / med(names[0], 10000, signal.name);
+        const double qcp1 = med(names[2], 1000000, signal.name) / med(names[0], 1000000, signal.name);
+        const double ref1 = med(names[1], 1000000, signal.name) / med(names[0], 1000000, signal.name);
+        std::printf("  %-12s flat ours(%dM)/ours(10k) = %.2f (<= 3 %s)   QCustomPlot(1M)/ours(1M) = %.1f (>= 2 %s)",
+                    signal.name, largest / 1000000, flat, verdict(flat <= 3), qcp1, verdict(qcp1 >= 2));
+        if (largest == 10000000) {
+            const double qcp10 = med(names[2], largest, signal.name) / med(names[0], largest, signal.name);
+            std::printf("   QCustomPlot(10M)/ours(10M) = %.1f (>= 10 %s)", qcp10, verdict(qcp10 >= 10));
+        }
+        std::printf("   reference(1M)/ours(1M) = %.0f (>= 100 %s)\n", ref1, verdict(ref1 >= 100));
+    }
+    std::printf("  zoomed views, QCustomPlot(1M)/ours(1M):");
+    for (const Signal &signal : signalList) {
+        for (const char *view : {"10%", "0.1%"})
+            std::printf(" %s %s %.1f;", signal.name, view,
+                        med(names[2], 1000000, signal.name, view) / med(names[0], 1000000, signal.name, view));
+    }
+    std::printf("\n  pixels of ours differing from the literal rendering, all cases: %d (== 0 %s)\n", pixelDiffTotal,
+                verdict(pixelDiffTotal == 0));
+    std::printf("  addPoint amortised, worst: %.3f us (< 10 %s)\n", worstAdd, verdict(worstAdd < 10));
+    double worstBytes = 0.0;
+    for (const Case &c : cases)
+        if (c.size.width() == 1000)
+            worstBytes = std::max(worstBytes, bytesPerPoint[{names[0], c.n}]);
+    std::printf("  bytes per stored point, ours, worst: %.1f (<= 96 %s)\n", worstBytes, verdict(worstBytes <= 96));
+    return 0;
+}
