@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Syntax-checks every Windows-only source with the mingw-w64 cross compiler
-# against the installed Qt headers: the *_win.cpp files, the program entry
-# and the resource scripts (through windres). Any error fails the check.
+# against the installed Qt headers: the *_win.cpp files, the ActiveQt Excel
+# backend (*_ax.cpp and whatever includes QAxObject, against our declaration
+# of the QAxObject calls in cmake/wincheck/), the program entry and the
+# resource scripts (through windres). Any error fails the check.
 # Usage: scripts/wincheck.sh [source-dir]
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
@@ -19,7 +21,8 @@ trap 'rm -rf "$work"' EXIT
 
 sources=()
 while IFS= read -r f; do sources+=("$f"); done < <(
-    find app plugins simulator -name '*_win.cpp' -not -path '*/build*' | sort)
+    { find app plugins simulator \( -name '*_win.cpp' -o -name '*_ax.cpp' \) -not -path '*/build*'
+      grep -rl --include='*.cpp' '^#include <QAx' app plugins; } | sort -u)
 sources+=(app/main.cpp)
 resources=()
 while IFS= read -r f; do resources+=("$f"); done < <(
@@ -29,7 +32,7 @@ while IFS= read -r f; do resources+=("$f"); done < <(
 # Qt's headers are system headers here so that only our own code must be free
 # of warnings; Qt builds Windows code with UNICODE.
 flags=(-std=c++17 -fsyntax-only -Wall -Wextra -Werror -DUNICODE -D_UNICODE
-       -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -I"$work")
+       -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -I"$work" -isystem "$root/cmake/wincheck")
 for module in "" QtCore QtGui QtWidgets; do flags+=(-isystem "$qt/$module"); done
 while IFS= read -r dir; do flags+=(-I"$dir"); done < <(
     find interfaces app plugins simulator -name '*.h' -not -path '*/build*' -printf '%h\n' | sort -u)
