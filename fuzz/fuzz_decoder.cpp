@@ -7,7 +7,7 @@
 // that keeps the producer invariants.
 #include <framedecoder.h>
 #include <hx402rprotocol.h>
-#include <readingrecord.h>
+#include <recordmaker.h>
 
 #include <dmmdata.h>
 
@@ -35,9 +35,9 @@ bool sameMessages(const std::vector<hx402r::Message> &a, const std::vector<hx402
     return true;
 }
 
-void checkRecord(const hx402r::Measurement &measurement)
+void checkRecord(RecordMaker &maker, const hx402r::Measurement &measurement)
 {
-    const std::unique_ptr<DmmData> record(makeRecord(measurement, QDateTime::currentDateTime()));
+    const std::unique_ptr<DmmData> record(maker.make(measurement, QDateTime::currentDateTime()));
     require(record != nullptr);
     require(record->timingState().values.size() >= 2);
     require(record->compareState().values.size() >= 5);
@@ -72,9 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(sameMessages(expected, messages));
     require(whole.droppedFrames() == chunked.droppedFrames());
 
+    RecordMaker maker;
     for (const hx402r::Message &m : expected) {
         if (const auto measurement = hx402r::decodeMeasurement(m.payload))
-            checkRecord(*measurement);
+            checkRecord(maker, *measurement);
     }
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "hx402rmeter.h"
 
-#include "readingrecord.h"
 
 #include <dmmdata.h>
 #include <isserialdevice.h>
@@ -93,7 +92,7 @@ void Hx402rMeter::handle(const hx402r::Message &message)
     }
     if (measurement->source == 1 && !m_gate.admit(m_clock.elapsed(), m_sampleRate))
         return;
-    Q_EMIT display(makeRecord(*measurement, QDateTime::currentDateTime()));
+    Q_EMIT display(m_records.make(*measurement, QDateTime::currentDateTime()));
 }
 
 void Hx402rMeter::endConnection()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framedecoder.h"
+#include "recordmaker.h"
 #include "samplegate.h"
 
 #include <idmm.h>
@@ -73,6 +74,7 @@ private:
     QPointer<QObject> m_deviceObject;
     hx402r::FrameDecoder m_decoder;
     SampleGate m_gate;
+    RecordMaker m_records;
     QElapsedTimer m_clock;
     bool m_skipRepeat = false;
     int m_sampleRate = DefaultSampleRate;
