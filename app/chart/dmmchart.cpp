@@ -308,9 +308,10 @@ void DMMChart::drawSeries(QPainter *painter)
         if (line->size() == 0)
             continue;
         painter->setPen(QPen(line->color(), 1));
-        const QVector<QPolygon> polylines = decimatedPolylines(line->values(), firstIndex, lastIndex, mapping);
-        for (const QPolygon &polyline : polylines)
+        const DecimatedSeries series = decimatedSeries(line->values(), firstIndex, lastIndex, mapping);
+        for (const QPolygon &polyline : series.polylines)
             painter->drawPolyline(polyline);
+        painter->drawLines(series.columns);
     }
 }
 

@@ -8,15 +8,18 @@
 
 namespace {
 
-// Why the vertices below suffice: without antialiasing a 1-pixel pen is drawn by
-// a line stepper that sets, for a segment inside one pixel column, the rows from
-// its upper to its lower end with the lower end left out, unless the segment
-// turns back upward from there; where it enters and leaves the column depends on
-// the segment before it. Within a column, the rows the full polyline paints are
-// therefore fixed by its first vertex and the first vertex of another row (the
-// entry), the last vertex of another row than the last one and the last one (the
-// exit), and the highest and lowest rows between those two; zero-length
-// segments paint nothing. Those are the vertices kept, in index order.
+// Why this suffices: without antialiasing a 1-pixel pen is drawn by a line
+// stepper that sets, for a segment inside one pixel column, the rows from its
+// upper to its lower end with the lower end left out, unless the segment turns
+// back upward from there; where it enters and leaves a column depends on the
+// segment before it, and zero-length segments paint nothing. Within a column the
+// full polyline therefore paints every row from the highest to the lowest, the
+// lowest only when a point between the column's first and last row runs reaches
+// it, plus what its entry and exit segments paint. The polyline keeps the
+// column's first vertex, the first vertex on another row (the entry), the last
+// vertex on another row than the last one and the last one (the exit); one
+// vertical line, square-capped, paints the rows between, so the polyline no
+// longer climbs to the column's extremes and back.
 class RunBuilder
 {
 public:
@@ -24,6 +27,9 @@ public:
         : values(values), mapping(mapping)
     {
     }
+
+    // The vertical lines of the dense columns of every run built so far.
+    QVector<QLine> takeColumns() { return std::move(columns); }
 
     // The polyline through the finite points first ... last.
     QPolygon build(int first, int last)
@@ -141,10 +147,13 @@ private:
             append(vertex(s));
         } else {
             append(vertex(s));
-            const MinMaxPyramid::Extremes extremes = values.range(s, r);
-            append(QPoint(column, mapping.y(extremes.max)));
-            append(QPoint(column, mapping.y(extremes.min)));
             append(vertex(r));
+            // Rows fall as values rise: the top row is that of the largest value.
+            const MinMaxPyramid::Extremes extremes = values.range(s, r);
+            const int innerBottom = mapping.y(extremes.min);
+            const int top = std::min({rowFirst, rowLast, mapping.y(extremes.max)});
+            const int bottom = std::max({rowFirst, rowLast, innerBottom});
+            columns << QLine(column, top, column, innerBottom == bottom ? bottom : bottom - 1);
         }
         append(vertex(j));
     }
@@ -152,14 +161,14 @@ private:
     const MinMaxPyramid &values;
     const PolylineMapping &mapping;
     QPolygon polygon;
+    QVector<QLine> columns;
 };
 
 } // namespace
 
-QVector<QPolygon> decimatedPolylines(const MinMaxPyramid &values, int first, int last,
-                                     const PolylineMapping &mapping)
+DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping)
 {
-    QVector<QPolygon> polylines;
+    DecimatedSeries series;
     first = std::max(first, 0);
     last = std::min(last, values.size() - 1);
     RunBuilder builder(values, mapping);
@@ -169,10 +178,11 @@ QVector<QPolygon> decimatedPolylines(const MinMaxPyramid &values, int first, int
     while (runFirst <= last) {
         const int runEnd = (gap != gaps.end() && *gap <= last) ? *gap : last + 1; // exclusive
         if (runFirst < runEnd)
-            polylines << builder.build(runFirst, runEnd - 1);
+            series.polylines << builder.build(runFirst, runEnd - 1);
         runFirst = runEnd + 1;
         if (gap != gaps.end() && *gap < runFirst)
             ++gap;
     }
-    return polylines;
+    series.columns = builder.takeColumns();
+    return series;
 }

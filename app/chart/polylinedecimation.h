@@ -2,6 +2,7 @@
 
 #include "chartscale.h"
 
+#include <QLine>
 #include <QPolygon>
 #include <QVector>
 
@@ -21,10 +22,15 @@ struct PolylineMapping
     int y(double value) const { return ChartMath::truncToInt(zeroLineY - yScale * value); }
 };
 
-// The polylines through points first ... last, broken at non-finite values. Each
-// keeps its first and last segment and, per pixel column between them, the first,
-// lowest, highest and last vertex. Drawn without antialiasing with a 1-pixel pen
-// they cover the same pixels as the polyline through every point, in
-// O(columns * log n) instead of O(n). The mapping needs xStep > 0 and yScale >= 0.
-QVector<QPolygon> decimatedPolylines(const MinMaxPyramid &values, int first, int last,
-                                     const PolylineMapping &mapping);
+// What draws the points first ... last: polylines, broken at non-finite values,
+// and vertical lines, one per dense pixel column. Drawn without antialiasing
+// with a 1-pixel square-capped pen they cover the same pixels as the polyline
+// through every point, in O(columns * log n) instead of O(n). The mapping needs
+// xStep > 0 and yScale >= 0.
+struct DecimatedSeries
+{
+    QVector<QPolygon> polylines;
+    QVector<QLine> columns;
+};
+
+DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping);
