@@ -1,0 +1,314 @@
+#include "modalanswer.h"
+#include "widget.h"
+
+#include <hx402rprotocol.h>
+#include <imydmm.h>
+#include <iuartbridge.h>
+#include <readthreadstall.h>
+#include <simlib.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QFile>
+#include <QMessageBox>
+#include <QPluginLoader>
+#include <QTableView>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+// Faults of the vendor library, the bridge and the event loop, injected into
+// the running program (main window, both real plug-ins and the simulated
+// vendor library in a copy of the staged layout) through the simulated
+// library's control API. For each: no crash, no hang, the specified reaction,
+// and every row recorded before the fault still there.
+enum class Fault {
+    LibraryMissing,
+    CountEntryMissing,
+    ReadEntryMissing,
+    CountFails,
+    StringFails,
+    OpenFails,
+    WriteFails,
+    ReadFails,
+    UnplugMidBurst,
+    GuiThreadBlocked,
+    ReadThreadStuck,
+};
+Q_DECLARE_METATYPE(Fault)
+
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Widget> window;
+    std::unique_ptr<SimLib> sim;
+    IUartBridge *bridge = nullptr;
+    QObject *bridgeObject = nullptr;
+    IMyDmm *settings = nullptr;
+
+    static QString appFile(const char *name)
+    {
+        return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+    }
+    static QString vendorPath() { return appFile("libSLABHIDtoUART.so"); }
+
+    QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
+    bool connectEnabled() const { return action("actionConnect")->isEnabled(); }
+    bool disconnectEnabled() const { return action("actionDisconnect")->isEnabled(); }
+    const QAbstractItemModel *table() const { return window->findChild<QTableView *>(QStringLiteral("tv"))->model(); }
+    int rows() const { return table()->rowCount(); }
+
+    // Time and value of every resistance row, to see that none changed.
+    QStringList recorded() const
+    {
+        QStringList out;
+        for (int row = 0; row < rows(); ++row)
+            out << table()->index(row, 1).data().toString() + QLatin1Char('|') + table()->index(row, 2).data().toString();
+        return out;
+    }
+
+    // Triggers Connect, answers the box it shows and returns its text.
+    QString connectRefused()
+    {
+        QString text;
+        answerNextModal([&text](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            text = box ? box->text() : QStringLiteral("not a message box");
+            if (box && !box->buttons().isEmpty())
+                box->buttons().first()->click();
+        });
+        action("actionConnect")->trigger();
+        return text;
+    }
+
+    void connectAndRecord(int atLeast)
+    {
+        action("actionConnect")->trigger();
+        QTRY_VERIFY(disconnectEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rows() >= atLeast, 10000);
+    }
+
+    // Waits until no chunk has crossed the bridge for a few polls.
+    void waitForQuietLine()
+    {
+        QSignalSpy reads(bridgeObject, SIGNAL(read(QByteArray)));
+        while (reads.wait(400))
+            reads.clear();
+    }
+
+    static QByteArray readingFrames(int count)
+    {
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i) {
+            hx402r::Measurement m;
+            m.text = "F" + std::to_string(i);
+            m.valueDigits = i;
+            m.setVoltage = 500;
+            m.outputVoltage = 500;
+            const std::vector<std::uint8_t> frame = hx402r::encodeFrame(hx402r::Reading, hx402r::encodeMeasurement(m));
+            bytes.append(reinterpret_cast<const char *>(frame.data()), int(frame.size()));
+        }
+        return bytes;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QObject *meter = QPluginLoader(appFile("Lib/libmeter.so")).instance();
+        settings = qobject_cast<IMyDmm *>(meter);
+        bridgeObject = QPluginLoader(appFile("Lib/libUartBridge.so")).instance();
+        bridge = qobject_cast<IUartBridge *>(bridgeObject);
+        QVERIFY(settings && bridge);
+    }
+
+    void cleanup()
+    {
+        if (window)
+            window->close();
+        window.reset();
+        if (sim) {
+            sim->clearFailures();
+            sim->setLineRate(0);
+        }
+        QFile::remove(appFile("options.xml"));
+    }
+
+    void faults_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        // First, before anything has loaded the library.
+        QTest::newRow("vendor library missing") << Fault::LibraryMissing;
+        QTest::newRow("HidUart_GetNumDevices missing") << Fault::CountEntryMissing;
+        QTest::newRow("HidUart_Read missing") << Fault::ReadEntryMissing;
+        QTest::newRow("GetNumDevices fails") << Fault::CountFails;
+        QTest::newRow("GetString fails") << Fault::StringFails;
+        QTest::newRow("Open fails once") << Fault::OpenFails;
+        QTest::newRow("Write fails") << Fault::WriteFails;
+        QTest::newRow("Read fails for a while") << Fault::ReadFails;
+        QTest::newRow("unplugged in a read burst") << Fault::UnplugMidBurst;
+        QTest::newRow("GUI thread blocked while requests queue") << Fault::GuiThreadBlocked;
+        QTest::newRow("read thread does not stop in time") << Fault::ReadThreadStuck;
+    }
+
+    void faults()
+    {
+        QFETCH(Fault, fault);
+        const QString away = vendorPath() + QStringLiteral(".away");
+        if (fault == Fault::LibraryMissing) {
+            QVERIFY(QFile::rename(vendorPath(), away));
+        } else {
+            sim = std::make_unique<SimLib>(vendorPath());
+            QVERIFY(sim->isLoaded());
+            sim->reset(1);
+            QCOMPARE(sim->setTimeScale(50), 0);
+        }
+        if (fault == Fault::CountFails)
+            sim->failCall("HidUart_GetNumDevices", SIM_UNKNOWN_ERROR, 0, -1);
+        if (fault == Fault::StringFails)
+            sim->failCall("HidUart_GetString", SIM_UNKNOWN_ERROR, 0, -1);
+
+        window = std::make_unique<Widget>();
+        window->show();
+        settings->setInfinite(true);
+        settings->setSampleRate(0);
+        settings->setSkipRepeat(false);
+
+        switch (fault) {
+        case Fault::LibraryMissing:
+            QVERIFY(QFile::rename(away, vendorPath()));
+            QCOMPARE(bridge->deviceCount(), 0);
+            QVERIFY(!connectEnabled());
+            QVERIFY(!disconnectEnabled());
+            break;
+
+        case Fault::CountEntryMissing:
+            // The list cannot be built, so it is empty; Connect keeps the
+            // state it had and a Connect is refused.
+            QVERIFY(connectEnabled());
+            bridge->init(QStringLiteral(MV_SIM_NOCOUNT));
+            QCOMPARE(bridge->deviceCount(), 0);
+            QCOMPARE(connectRefused(), QStringLiteral("Failed to open device."));
+            QVERIFY(!disconnectEnabled());
+            break;
+
+        case Fault::ReadEntryMissing: {
+            SimLib variant(QStringLiteral(MV_SIM_NOREAD));
+            QVERIFY(variant.isLoaded());
+            variant.reset(1);
+            bridge->init(QStringLiteral(MV_SIM_NOREAD));
+            QCOMPARE(bridge->deviceCount(), 1);
+            action("actionConnect")->trigger();
+            QTRY_VERIFY(disconnectEnabled());
+            QCOMPARE(variant.isOpen(0), 1);
+            QVERIFY(variant.callCount("HidUart_Write") >= 2); // the meter's commands go out
+            action("actionDisconnect")->trigger();
+            QTRY_VERIFY(connectEnabled());
+            QCOMPARE(variant.isOpen(0), 0);
+            QCOMPARE(rows(), 0); // nothing could be read
+            break;
+        }
+
+        case Fault::CountFails:
+        case Fault::StringFails:
+            QCOMPARE(bridge->deviceCount(), 0);
+            QVERIFY(!connectEnabled());
+            // Once the vendor library answers again, the next device change
+            // lists both bridges and recording works.
+            sim->clearFailures();
+            QVERIFY(sim->plug(nullptr, nullptr) > 0);
+            QTRY_COMPARE(bridge->deviceCount(), 2);
+            QTRY_VERIFY(connectEnabled());
+            connectAndRecord(3);
+            break;
+
+        case Fault::OpenFails:
+            sim->failCall("HidUart_Open", SIM_DEVICE_ACCESS_ERROR, 0, 1);
+            QCOMPARE(connectRefused(), QStringLiteral("Failed to open device."));
+            QVERIFY(connectEnabled());
+            QVERIFY(!disconnectEnabled());
+            connectAndRecord(3);
+            break;
+
+        case Fault::WriteFails:
+            // The commands never reach the instrument: the connection
+            // stands, nothing streams, and it closes normally.
+            sim->failCall("HidUart_Write", SIM_DEVICE_IO_FAILED, 0, -1);
+            action("actionConnect")->trigger();
+            QTRY_VERIFY(disconnectEnabled());
+            action("actionDisconnect")->trigger();
+            QTRY_VERIFY(connectEnabled());
+            QCOMPARE(sim->isOpen(0), 0);
+            break;
+
+        case Fault::ReadFails: {
+            connectAndRecord(10);
+            const QStringList before = recorded();
+            const int reads = sim->callCount("HidUart_Read");
+            sim->failCall("HidUart_Read", SIM_DEVICE_IO_FAILED, 0, 10);
+            QTRY_VERIFY(sim->callCount("HidUart_Read") >= reads + 12);
+            QTRY_VERIFY_WITH_TIMEOUT(rows() > before.size() + 5, 10000);
+            QCOMPARE(recorded().mid(0, before.size()), before);
+            QVERIFY(disconnectEnabled());
+            break;
+        }
+
+        case Fault::UnplugMidBurst: {
+            connectAndRecord(5);
+            sim->detachSource(0);
+            sim->setLineRate(200000);
+            QVERIFY(sim->feed(0, readingFrames(400)));
+            QTRY_VERIFY(rows() > 40);
+            const QStringList before = recorded();
+            QSignalSpy reads(bridgeObject, SIGNAL(read(QByteArray)));
+            QCOMPARE(sim->unplug(0), 0);
+            QTRY_VERIFY(!disconnectEnabled());
+            QTRY_VERIFY(!connectEnabled()); // no bridge left
+            reads.clear();
+            QVERIFY(!reads.wait(500)); // queued polls find the device closed
+            QCOMPARE(recorded().mid(0, before.size()), before);
+            break;
+        }
+
+        case Fault::GuiThreadBlocked: {
+            connectAndRecord(5);
+            sim->detachSource(0);
+            waitForQuietLine();
+            const QStringList before = recorded();
+            QVERIFY(sim->feed(0, readingFrames(60)));
+            // Blocking the GUI thread is the fault itself: the read thread
+            // keeps posting its requests meanwhile.
+            QThread::sleep(3);
+            QTRY_COMPARE_WITH_TIMEOUT(rows(), before.size() + 60, 10000);
+            const QStringList after = recorded();
+            QCOMPARE(after.mid(0, before.size()), before);
+            for (int i = 0; i < 60; ++i)
+                QCOMPARE(after.at(before.size() + i).section(QLatin1Char('|'), 1), QStringLiteral("F%1").arg(i));
+            break;
+        }
+
+        case Fault::ReadThreadStuck: {
+            connectAndRecord(3);
+            ReadThreadStall stall;
+            QVERIFY(stall.hold());
+            const QStringList before = recorded();
+            QTest::ignoreMessage(QtDebugMsg, "Failed to stop the ThreadTask.");
+            action("actionDisconnect")->trigger();
+            QTRY_VERIFY(connectEnabled());
+            QVERIFY(!disconnectEnabled());
+            QCOMPARE(recorded(), before);
+            stall.release();
+            // A new connection gets a new read thread and records again.
+            connectAndRecord(before.size() + 3);
+            QCOMPARE(recorded().mid(0, before.size()), before);
+            break;
+        }
+        }
+    }
+};
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
