@@ -1,0 +1,318 @@
+#include "modalanswer.h"
+#include "modalscript.h"
+#include "widget.h"
+
+#include <dmmdata.h>
+#include <ifakemeter.h>
+#include <imydmm.h>
+
+#include <QAction>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPluginLoader>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+// Bad files: a damaged options.xml of every kind, a settings file or export
+// target that cannot be written. No crash, the specified messages, and a
+// previous file never damaged.
+namespace {
+
+// Root passes every permission check, so the rows about unwritable folders
+// write as the user "nobody" when the test runs as root.
+class Unprivileged
+{
+public:
+    Unprivileged() { dropped = geteuid() == 0 && seteuid(65534) == 0; }
+    ~Unprivileged()
+    {
+        if (dropped && seteuid(0) != 0)
+            qFatal("cannot regain root");
+    }
+
+private:
+    bool dropped = false;
+};
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+bool writeFile(const QString &path, const QByteArray &contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+QByteArray settingsXml(const QByteArray &elements)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<options>\n" + elements + "</options>\n";
+}
+
+// A window geometry blob of format version 3 asking for a window of the size.
+QByteArray geometryOfSize(int width, int height)
+{
+    QByteArray blob;
+    QDataStream out(&blob, QIODevice::WriteOnly);
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    out << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << QRect(0, 0, width, height) << QRect(0, 0, width, height)
+        << qint32(0) << quint8(0) << quint8(0) << qint32(screenWidth) << QRect(0, 0, width, height);
+    return blob.toHex();
+}
+
+DmmData *reading(int i)
+{
+    auto *data = new DmmData;
+    data->setSource(1);
+    data->setTimestamp(QDateTime(QDate(2026, 12, 31), QTime(5, 0)).addSecs(i));
+    data->setValueText(QString::number(100 + i));
+    data->setUnitPrefix(QStringLiteral("M"));
+    data->setOutputVoltage(500);
+    data->setTimingState({false, {0, 0}});
+    data->setCompareState({false, {0, 0, 0, 0, 3}});
+    return data;
+}
+
+} // namespace
+
+class TestBadFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    IMyDmm *settings = nullptr;
+    IFakeMeter *meter = nullptr;
+
+    static QString appDir() { return QCoreApplication::applicationDirPath(); }
+    static QString optionsPath() { return appDir() + QStringLiteral("/options.xml"); }
+
+    void presetSettings()
+    {
+        settings->setSamplePoints(1111);
+        settings->setSampleRate(2222);
+        settings->setInfinite(false);
+        settings->setSkipRepeat(false);
+    }
+
+    // Runs the Export action on a window holding `records` rows, answering
+    // the dialogs with `answers`; returns the texts of the message boxes.
+    QStringList exportTo(Widget &window, int records, QList<ModalScript::Answer> answers)
+    {
+        for (int i = 0; i < records; ++i)
+            meter->deliver(reading(i));
+        ModalScript script(std::move(answers));
+        window.findChild<QAction *>(QStringLiteral("actionExport"))->trigger();
+        QStringList messages;
+        for (const ModalSeen &seen : script.seen)
+            if (seen.kind == QLatin1String("message"))
+                messages << seen.text;
+        return messages;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QObject *root = QPluginLoader(appDir() + QStringLiteral("/Lib/libfakemeter.so")).instance();
+        settings = qobject_cast<IMyDmm *>(root);
+        meter = qobject_cast<IFakeMeter *>(root);
+        QVERIFY(settings && meter);
+    }
+
+    void cleanup() { QFile::remove(optionsPath()); }
+
+    void damagedSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<int>("samplePoints"); // after the restore
+        QTest::addColumn<int>("sampleRate");
+
+        QTest::newRow("truncated in a start tag")
+            << settingsXml("    <SamplePoints>77</SamplePoints>\n    <SampleRa").left(90) << 77 << 2222;
+        QByteArray garbage(4096, '\0');
+        QRandomGenerator random(8);
+        for (char &c : garbage)
+            c = char(random.bounded(256));
+        QTest::newRow("binary garbage") << garbage << 1111 << 2222;
+        QTest::newRow("huge: a 100 MB element")
+            << settingsXml("<SamplePoints>55</SamplePoints><Geometry>" + QByteArray(100 << 20, '0')
+                           + "</Geometry><SampleRate>9</SampleRate>")
+            << 55 << 9;
+        QTest::newRow("wrong hex")
+            << settingsXml("<Geometry>not hex at all</Geometry><State>0g1h2i</State><SamplePoints>5</SamplePoints>")
+            << 5 << 2222;
+        // A dock area far past the four there are (it crashed Qt's restore).
+        QTest::newRow("window state with a dock area out of range")
+            << settingsXml("<State>000000ff00000000fd00000001" "0f000001" "000001ae00000206fc0200000000"
+                           "000001660000020600000004000000040000000800000008</State><SamplePoints>6</SamplePoints>")
+            << 6 << 2222;
+        QTest::newRow("deeply nested")
+            << settingsXml(QByteArray("<a>").repeated(200000) + "<SamplePoints>66</SamplePoints>"
+                           + QByteArray("</a>").repeated(200000) + "<SampleRate>4</SampleRate>")
+            << 66 << 4;
+        QTest::newRow("geometry far larger than the desktop")
+            << settingsXml("<Geometry>" + geometryOfSize(60000, 60000) + "</Geometry><SamplePoints>8</SamplePoints>")
+            << 8 << 2222;
+    }
+
+    void damagedSettingsFile()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(int, samplePoints);
+        QFETCH(int, sampleRate);
+        presetSettings();
+        QVERIFY(writeFile(optionsPath(), contents));
+        contents.clear();
+
+        Widget window;
+        window.show();
+        QCOMPARE(settings->samplePoints(), samplePoints);
+        QCOMPARE(settings->sampleRate(), sampleRate);
+        const QSize desktop = window.screen()->virtualGeometry().size();
+        QVERIFY(window.width() <= 2 * desktop.width() && window.height() <= 2 * desktop.height());
+
+        // Closing replaces the damaged file with a sound one.
+        window.close();
+        const QByteArray written = fileContents(optionsPath());
+        QVERIFY(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<options>\n"));
+        QVERIFY(written.contains("<SamplePoints>" + QByteArray::number(samplePoints) + "</SamplePoints>"));
+        QVERIFY(written.endsWith("</options>\n"));
+    }
+
+    void unwritableSettingsFile_data()
+    {
+        QTest::addColumn<bool>("pathIsFolder");
+        QTest::newRow("program folder read-only") << false;
+        QTest::newRow("options.xml is a folder") << true;
+    }
+
+    void unwritableSettingsFile()
+    {
+        QFETCH(bool, pathIsFolder);
+        const QByteArray previous = settingsXml("<SamplePoints>42</SamplePoints>");
+        if (pathIsFolder)
+            QVERIFY(QDir().mkdir(optionsPath()));
+        else
+            QVERIFY(writeFile(optionsPath(), previous));
+
+        Widget window;
+        window.show();
+        QString warning;
+        answerNextModal([&warning](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            warning = box ? box->text() : QStringLiteral("not a message box");
+            modal->close();
+        });
+        const QFile::Permissions permissions = QFile::permissions(appDir());
+        if (!pathIsFolder)
+            QVERIFY(QFile::setPermissions(appDir(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                         | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+        {
+            Unprivileged asUser;
+            window.close();
+        }
+        QFile::setPermissions(appDir(), permissions);
+        QCOMPARE(warning, QStringLiteral("Can not open file."));
+        QVERIFY(!window.isVisible());
+        if (pathIsFolder) {
+            QVERIFY(QFileInfo(optionsPath()).isDir());
+            QVERIFY(QDir().rmdir(optionsPath()));
+        } else {
+            QCOMPARE(fileContents(optionsPath()), previous);
+        }
+        QCOMPARE(QDir(appDir()).entryList({QStringLiteral("options.xml*")}, QDir::Files).size(), pathIsFolder ? 0 : 1);
+    }
+
+    void exportToAReadOnlyFolder()
+    {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("old.xls"));
+        QVERIFY(writeFile(target, "previous workbook"));
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                      | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+        Widget window;
+        QStringList messages;
+        {
+            Unprivileged asUser;
+            messages = exportTo(window, 3,
+                                {ModalScript::chooseFile(target), ModalScript::press(QMessageBox::Yes),
+                                 ModalScript::press()});
+        }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(messages.value(messages.size() - 1), QStringLiteral("The datas is exported failed."));
+        QCOMPARE(fileContents(target), QByteArray("previous workbook"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.xls")});
+    }
+
+    void exportToAFullDisk()
+    {
+        QTemporaryDir dir;
+        if (geteuid() != 0 || mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=256k") != 0)
+            QSKIP("mounting a small tmpfs needs root");
+        const QString target = dir.filePath(QStringLiteral("old.xls"));
+        QVERIFY(writeFile(target, "previous workbook"));
+        // Fill what is left.
+        QFile filler(dir.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+
+        QStringList messages;
+        {
+            Widget window;
+            messages = exportTo(window, 2000,
+                                {ModalScript::chooseFile(target), ModalScript::press(QMessageBox::Yes),
+                                 ModalScript::press()});
+        }
+        const QByteArray kept = fileContents(target);
+        const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        umount(QFile::encodeName(dir.path()).constData());
+        QCOMPARE(messages.value(messages.size() - 1), QStringLiteral("The datas is exported failed."));
+        QCOMPARE(kept, QByteArray("previous workbook"));
+        QCOMPARE(files, (QStringList{QStringLiteral("filler"), QStringLiteral("old.xls")}));
+    }
+
+    // The file dialog does not accept a folder as the file: it opens it, and
+    // nothing is written; the folder is left as it was.
+    void exportToAFolder()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("book.xls"));
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(writeFile(folder + QStringLiteral("/inside"), "kept"));
+        Widget window;
+        for (int i = 0; i < 3; ++i)
+            meter->deliver(reading(i));
+        QStringList seen;
+        answerNextModal([&seen, folder](QWidget *modal) {
+            seen << QString::fromLatin1(modal->metaObject()->className());
+            if (auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                edit->setText(folder);
+            QMetaObject::invokeMethod(modal, "accept");
+            // Still up, now showing the folder's contents: the user cancels.
+            answerNextModal([&seen](QWidget *stillOpen) {
+                seen << QString::fromLatin1(stillOpen->metaObject()->className());
+                stillOpen->close();
+            });
+        });
+        window.findChild<QAction *>(QStringLiteral("actionExport"))->trigger();
+        QCOMPARE(seen, (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QFileDialog")}));
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("inside")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+};
+
+QTEST_MAIN(TestBadFiles)
+#include "tst_badfiles.moc"
