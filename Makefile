@@ -3,7 +3,7 @@
 #   make test  installs what is missing, builds, and runs the tests
 # Reliability checks (each installs what it needs first):
 #   make test-asan   the whole suite under ASan + UBSan with leak checking
-#   make test-tsan   the bridge, end-to-end and fault tests under TSan
+#   make test-tsan   the bridge and end-to-end tests under TSan
 #   make fuzz        every fuzz target for FUZZ_SECONDS (60) each;
 #                    a longer run: make fuzz FUZZ_SECONDS=3600
 #   make wincheck    syntax check of the Windows-only sources (mingw-w64)
