@@ -1,5 +1,6 @@
 #include "dmmchart.h"
 
+#include "aliasedlinepainter.h"
 #include "chartaxes.h"
 #include "chartline.h"
 #include "chartpoint.h"
@@ -241,13 +242,15 @@ void DMMChart::composeLayers()
     }
     if (redrawLines || changed) {
         redrawLines = false;
-        linesLayer = backgroundLayer;
         if (hasData()) {
-            QPainter painter(&linesLayer);
-            painter.save();
-            drawSeries(&painter);
-            painter.restore();
+            // Painted as an image, which the series painter writes into directly;
+            // the pixmap then takes the image's pixels over without a copy.
+            QImage image = backgroundLayer.toImage();
+            drawSeries(image);
+            linesLayer = QPixmap::fromImage(std::move(image));
             changed = true;
+        } else {
+            linesLayer = backgroundLayer;
         }
     }
     if (redrawSelection || changed) {
@@ -299,7 +302,7 @@ void DMMChart::rescale()
     }
 }
 
-void DMMChart::drawSeries(QPainter *painter)
+void DMMChart::drawSeries(QImage &image)
 {
     if (plotRect.width() <= 0 || plotRect.height() <= 0)
         return;
@@ -307,11 +310,11 @@ void DMMChart::drawSeries(QPainter *painter)
     for (const ChartLine *line : qAsConst(lines)) {
         if (line->size() == 0)
             continue;
-        painter->setPen(QPen(line->color(), 1));
+        AliasedLinePainter painter(image, line->color());
         const DecimatedSeries series = decimatedSeries(line->values(), firstIndex, lastIndex, mapping);
+        painter.drawLines(series.columns);
         for (const QPolygon &polyline : series.polylines)
-            painter->drawPolyline(polyline);
-        painter->drawLines(series.columns);
+            painter.drawPolyline(polyline);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 class ChartLine;
+class QImage;
 class QPainter;
 class QTimer;
 struct ChartPoint;
@@ -73,7 +74,7 @@ protected:
 private:
     void composeLayers();
     void rescale();
-    void drawSeries(QPainter *painter);
+    void drawSeries(QImage &image);
     void drawSelection(QPainter *painter);
     void drawIndicator(QPainter *painter);
     QPoint plotOffset(const QPoint &position) const;

@@ -164,11 +164,14 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     int max = 10000000;
     QStringList skipped;
+    QString onlySignal;
     for (const QString &argument : app.arguments()) {
         if (argument.startsWith(QLatin1String("--max=")))
             max = argument.mid(6).toInt();
         else if (argument.startsWith(QLatin1String("--skip=")))
             skipped = argument.mid(7).split(QLatin1Char(','));
+        else if (argument.startsWith(QLatin1String("--signal=")))
+            onlySignal = argument.mid(9);
     }
     QVector<Case> cases;
     for (const Case &c : {Case{10000, {1000, 600}}, Case{100000, {1000, 600}}, Case{1000000, {1000, 600}},
@@ -199,6 +202,8 @@ int main(int argc, char **argv)
 
     for (const Case &c : cases) {
         for (const Signal &signal : signalList) {
+            if (!onlySignal.isEmpty() && onlySignal != QLatin1String(signal.name))
+                continue;
             const QVector<double> all = signal.make(c.n + 4000);
             const QVector<double> initial = all.mid(0, c.n);
             std::map<QString, QPair<int, int>> ranges;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QLine>
+#include <QPolygon>
+#include <QVector>
+
+#include <vector>
+
+// Paints solid one-pixel lines with integer end points straight into a 32-bit
+// image, pixel for pixel as QPainter's raster engine paints them with an
+// opaque, aliased, square-capped pen of width 0 or 1 and no transform: the
+// same 26.6 fixed-point stepping, the same caps and the same dropout control
+// where two segments meet. QPainter hands every pixel of such a line to its
+// span pipeline, which at a million points costs far more than the pixels.
+//
+// What it cannot paint exactly (another image format, a translucent colour, a
+// closed polyline, a vertex far enough outside the image to be clipped) it
+// leaves to QPainter.
+class AliasedLinePainter
+{
+public:
+    AliasedLinePainter(QImage &image, const QColor &color);
+    ~AliasedLinePainter();
+
+    // As QPainter::drawPolyline and QPainter::drawLines. The rows that vertical
+    // lines painted are remembered, and polylines drawn afterwards skip them in
+    // their own vertical runs: the pixels are the same, painted once.
+    void drawPolyline(const QPolygon &polyline);
+    void drawLines(const QVector<QLine> &lines);
+
+private:
+    enum Direction { NoDirection = 0, TopToBottom = 1, BottomToTop = 2, LeftToRight = 4, RightToLeft = 8 };
+    enum Caps { NoCaps = 0, CapBegin = 1, CapEnd = 2 };
+    struct Pixel
+    {
+        int x;
+        int y;
+    };
+
+    // The stepper's state between the segments of one polyline or line list.
+    struct StrokeState
+    {
+        Pixel lastPixel;
+        Direction lastDir = NoDirection;
+        bool lastAxisAligned = false;
+    };
+
+    bool paintsExactly(const QPoint &p) const;
+    void stroke(StrokeState &state, QPoint from, QPoint to, int caps);
+    void strokeSteep(StrokeState &state, int x1, int y1, int x2, int y2, int caps);
+    void strokeFlat(StrokeState &state, int x1, int y1, int x2, int y2, int caps);
+    void plot(int x, int y)
+    {
+        if (unsigned(x) < unsigned(width) && unsigned(y) < unsigned(height))
+            pixels[y * stride + x] = color;
+    }
+    void paintColumn(int x, int top, int end);
+    QPainter &fallback();
+
+    QImage &target;
+    quint32 *pixels = nullptr;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+    QColor penColor;
+    quint32 color;
+    bool direct = false;
+    QPainter *painter = nullptr;
+    // Per pixel column, the rows top ... end - 1 painted by a vertical line.
+    struct Rows
+    {
+        int top = 0;
+        int end = 0;
+    };
+    std::vector<Rows> covered;
+};
