@@ -2,6 +2,10 @@
 
 #include <QPainter>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <climits>
 #include <cstdlib>
 #include <utility>
@@ -103,9 +107,11 @@ void AliasedLinePainter::paintColumn(int x, int top, int end)
 
 void AliasedLinePainter::drawLines(const QVector<QLine> &lines)
 {
-    std::vector<Rows> painted(direct ? size_t(width) : 0);
-    // One state for the list: the direction carries from line to line.
-    StrokeState state;
+    // Every line starts afresh with both caps, so what one leaves behind changes
+    // nothing for the next. A vertical line paints the rows between its ends,
+    // both included (the square caps reach half a pixel beyond them); those are
+    // gathered and painted together, one per pixel column.
+    std::vector<Rows> columns(direct ? size_t(width) : 0);
     for (const QLine &line : lines) {
         if (!direct || !paintsExactly(line.p1()) || !paintsExactly(line.p2())) {
             fallback().drawLine(line);
@@ -115,18 +121,79 @@ void AliasedLinePainter::drawLines(const QVector<QLine> &lines)
             plot(line.x1(), line.y1());
             continue;
         }
+        const int top = std::max(0, std::min(line.y1(), line.y2()));
+        const int end = std::min(height, std::max(line.y1(), line.y2()) + 1);
+        Rows *rows = line.x1() == line.x2() && unsigned(line.x1()) < unsigned(width) ? &columns[size_t(line.x1())]
+                                                                                     : nullptr;
+        if (rows && rows->top >= rows->end) {
+            if (top < end)
+                *rows = {top, end};
+            continue;
+        }
+        StrokeState state;
         state.lastPixel = {INT_MIN, INT_MIN};
         stroke(state, line.p1(), line.p2(), CapBegin | CapEnd);
-        if (line.x1() == line.x2() && unsigned(line.x1()) < unsigned(width)) {
-            // What stroke() painted: the rows between the ends, the square caps included.
-            const int top = std::max(0, std::min(line.y1(), line.y2()));
-            const int end = std::min(height, std::max(line.y1(), line.y2()) + 1);
-            Rows &rows = painted[size_t(line.x1())];
-            if (end - top > rows.end - rows.top)
-                rows = {top, end};
+    }
+    paintColumns(columns);
+    covered = std::move(columns);
+}
+
+// Tall columns side by side are painted row by row, so that the writes run
+// along the memory instead of touching a new cache line at every pixel.
+void AliasedLinePainter::paintColumns(const std::vector<Rows> &columns)
+{
+    int firstX = width;
+    int endX = 0;
+    int firstRow = height;
+    int endRow = 0;
+    qint64 count = 0;
+    for (int x = 0; x < int(columns.size()); ++x) {
+        const Rows &rows = columns[size_t(x)];
+        if (rows.top >= rows.end)
+            continue;
+        firstX = std::min(firstX, x);
+        endX = x + 1;
+        firstRow = std::min(firstRow, rows.top);
+        endRow = std::max(endRow, rows.end);
+        count += rows.end - rows.top;
+    }
+    if (count * 4 < qint64(endRow - firstRow) * (endX - firstX)) {
+        for (int x = firstX; x < endX; ++x) {
+            quint32 *column = pixels + x;
+            for (int row = columns[size_t(x)].top; row < columns[size_t(x)].end; ++row)
+                column[row * stride] = color;
+        }
+        return;
+    }
+    std::vector<qint32> tops(size_t(endX - firstX));
+    std::vector<quint32> heights(tops.size());
+    for (int x = firstX; x < endX; ++x) {
+        tops[size_t(x - firstX)] = columns[size_t(x)].top;
+        heights[size_t(x - firstX)] = quint32(std::max(0, columns[size_t(x)].end - columns[size_t(x)].top));
+    }
+    const int n = endX - firstX;
+    for (int row = firstRow; row < endRow; ++row) {
+        quint32 *line = pixels + row * stride + firstX;
+        int k = 0;
+#ifdef __SSE2__
+        // Four pixels at a time: painted where row - top, taken unsigned, is below the height.
+        const __m128i rowv = _mm_set1_epi32(row);
+        const __m128i colorv = _mm_set1_epi32(int(color));
+        const __m128i bias = _mm_set1_epi32(INT_MIN);
+        for (; k + 4 <= n; k += 4) {
+            const __m128i offset = _mm_sub_epi32(rowv, _mm_loadu_si128(reinterpret_cast<const __m128i *>(&tops[size_t(k)])));
+            const __m128i limit = _mm_loadu_si128(reinterpret_cast<const __m128i *>(&heights[size_t(k)]));
+            const __m128i inside = _mm_cmplt_epi32(_mm_xor_si128(offset, bias), _mm_xor_si128(limit, bias));
+            __m128i *target = reinterpret_cast<__m128i *>(line + k);
+            const __m128i old = _mm_loadu_si128(target);
+            _mm_storeu_si128(target, _mm_or_si128(_mm_and_si128(inside, colorv), _mm_andnot_si128(inside, old)));
+        }
+#endif
+        for (; k < n; ++k) {
+            if (quint32(row - tops[size_t(k)]) < heights[size_t(k)])
+                line[k] = color;
         }
     }
-    covered = std::move(painted);
 }
 
 void AliasedLinePainter::stroke(StrokeState &state, QPoint from, QPoint to, int caps)

@@ -39,6 +39,13 @@ private:
         int y;
     };
 
+    // Rows top ... end - 1 of one pixel column.
+    struct Rows
+    {
+        int top = 0;
+        int end = 0;
+    };
+
     // The stepper's state between the segments of one polyline or line list.
     struct StrokeState
     {
@@ -57,6 +64,7 @@ private:
             pixels[y * stride + x] = color;
     }
     void paintColumn(int x, int top, int end);
+    void paintColumns(const std::vector<Rows> &columns);
     QPainter &fallback();
 
     QImage &target;
@@ -68,11 +76,6 @@ private:
     quint32 color;
     bool direct = false;
     QPainter *painter = nullptr;
-    // Per pixel column, the rows top ... end - 1 painted by a vertical line.
-    struct Rows
-    {
-        int top = 0;
-        int end = 0;
-    };
+    // Per pixel column, the rows painted by the vertical lines.
     std::vector<Rows> covered;
 };

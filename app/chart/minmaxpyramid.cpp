@@ -97,6 +97,32 @@ size_t MinMaxPyramid::capacityBytes() const
     return bytes;
 }
 
+void MinMaxPyramid::prefetchDescent(size_t level, size_t block) const
+{
+    for (size_t depth = 1; depth <= PrefetchDepth; ++depth)
+        prefetchDescendants(level, block, depth);
+}
+
+// The nodes `depth` levels below node `block` of `level`, or, below level 0,
+// the values that node covers.
+void MinMaxPyramid::prefetchDescendants(size_t level, size_t block, size_t depth) const
+{
+    constexpr size_t NodesPerLine = 64 / sizeof(Node);
+    constexpr size_t ValuesPerLine = 64 / sizeof(double);
+    if (level >= depth) {
+        const std::vector<Node> &nodes = levels[level - depth];
+        const size_t first = block << depth;
+        const size_t end = std::min(first + (size_t(1) << depth), nodes.size());
+        for (size_t k = first; k < end; k += NodesPerLine)
+            __builtin_prefetch(&nodes[k]);
+        return;
+    }
+    const size_t first = (block << level) * BlockSize;
+    const size_t end = std::min(first + (size_t(BlockSize) << level), values.size());
+    for (size_t k = first; k < end; k += ValuesPerLine)
+        __builtin_prefetch(&values[k]);
+}
+
 void MinMaxPyramid::prefetchEnd(int last) const
 {
     if (last < 0 || last >= size())

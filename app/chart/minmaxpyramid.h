@@ -56,6 +56,12 @@ private:
 
     void scan(int first, int last, Node &into) const;
 
+    // A descent reads one node per level, each depending on the one before:
+    // loading a few levels ahead lets those misses overlap.
+    static constexpr size_t PrefetchDepth = 3;
+    void prefetchDescent(size_t level, size_t block) const;
+    void prefetchDescendants(size_t level, size_t block, size_t depth) const;
+
     std::vector<double> values;
     std::vector<std::vector<Node>> levels; // levels[0]: one node per full block
     std::vector<int> nonFinite;
@@ -88,10 +94,12 @@ int MinMaxPyramid::findFirst(int first, int last, Hit hit) const
             i += span;
             continue;
         }
+        prefetchDescent(level, block);
         while (level > 0) {
             --level;
             const Node &left = levels[level][2 * block];
             block = hit(left.min, left.max) ? 2 * block : 2 * block + 1;
+            prefetchDescendants(level, block, PrefetchDepth);
         }
         for (int k = int(block) * BlockSize; k < int(block + 1) * BlockSize; ++k) {
             const double v = value(k);
@@ -132,10 +140,12 @@ int MinMaxPyramid::findLast(int first, int last, Hit hit) const
             i -= span;
             continue;
         }
+        prefetchDescent(level, block);
         while (level > 0) {
             --level;
             const Node &right = levels[level][2 * block + 1];
             block = hit(right.min, right.max) ? 2 * block + 1 : 2 * block;
+            prefetchDescendants(level, block, PrefetchDepth);
         }
         for (int k = int(block + 1) * BlockSize - 1; k >= int(block) * BlockSize; --k) {
             const double v = value(k);

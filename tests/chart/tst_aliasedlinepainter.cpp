@@ -94,6 +94,9 @@ private Q_SLOTS:
                 lines << QLine(shape.first(), shape.last()) << QLine(shape.first(), shape.first())
                       << QLine(middle.x(), middle.y() - int(seed % 7), middle.x(), middle.y() + int(seed % 5));
             }
+            // Tall columns side by side, some sharing a pixel column.
+            for (int x = 3; x < 3 + 2 * int(seed); ++x)
+                lines << QLine(x, (x * 7) % 11, x, Height - 1 - (x * 3) % 13) << QLine(x / 2, x, x / 2, x + 9);
 
             QImage expected = blank(QImage::Format(format));
             {
