@@ -31,6 +31,7 @@ void ChartLine::clear()
     qDeleteAll(pointList);
     pointList = {};
     pyramid.clear();
+    denseColumns.clear();
     seriesLowest = 0.0;
     seriesHighest = 0.0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "minmaxpyramid.h"
+#include "polylinedecimation.h"
 
 #include <QColor>
 #include <QObject>
@@ -26,6 +27,8 @@ public:
 
     const QVector<ChartPoint *> &points() const { return pointList; }
     const MinMaxPyramid &values() const { return pyramid; }
+    // What drawing the series found in its dense pixel columns; emptied by clear().
+    ColumnCache *columnCache() const { return &denseColumns; }
     int size() const { return pointList.size(); }
 
     // Range of points first ... last with 0 always inside; non-finite values are
@@ -60,6 +63,7 @@ private:
     DMMChart *chart = nullptr;
 
     MinMaxPyramid pyramid;
+    mutable ColumnCache denseColumns;
     double seriesLowest = 0.0; // running extremes of the whole series, 0 inside
     double seriesHighest = 0.0;
 };

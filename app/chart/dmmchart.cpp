@@ -311,7 +311,7 @@ void DMMChart::drawSeries(QImage &image)
         if (line->size() == 0)
             continue;
         AliasedLinePainter painter(image, line->color());
-        const DecimatedSeries series = decimatedSeries(line->values(), firstIndex, lastIndex, mapping);
+        const DecimatedSeries series = decimatedSeries(line->values(), firstIndex, lastIndex, mapping, line->columnCache());
         painter.drawLines(series.columns);
         for (const QPolygon &polyline : series.polylines)
             painter.drawPolyline(polyline);

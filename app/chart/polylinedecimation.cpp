@@ -23,8 +23,8 @@ namespace {
 class RunBuilder
 {
 public:
-    RunBuilder(const MinMaxPyramid &values, const PolylineMapping &mapping)
-        : values(values), mapping(mapping)
+    RunBuilder(const MinMaxPyramid &values, const PolylineMapping &mapping, ColumnCache *cache)
+        : values(values), mapping(mapping), cache(cache)
     {
     }
 
@@ -128,6 +128,54 @@ private:
             return;
         }
         const int column = mapping.x(i0);
+        ColumnCache::Column scratch;
+        ColumnCache::Column &found = cache ? cache->at(column, mapping) : scratch;
+        if (!stillHolds(found, i0, j))
+            found = denseColumn(i0, j, column);
+        found.first = i0;
+        found.last = j;
+        append(vertex(i0));
+        if (found.entry >= 0) {
+            const bool crossing = found.entry > found.exit;
+            append(vertex(crossing ? found.exit : found.entry));
+            append(vertex(crossing ? found.entry : found.exit));
+            if (found.hasLine)
+                columns << found.line;
+        }
+        append(vertex(j));
+    }
+
+    // Whether what was found for the column's points still holds for i0 ... j.
+    // An append shifts a column's bounds by a point or two: the entry, exit and
+    // line stay as they were when the points dropped at the start lie on the
+    // first row and those added at the end on the last row, and the exit point
+    // is not among the dropped ones.
+    bool stillHolds(const ColumnCache::Column &known, int i0, int j) const
+    {
+        constexpr int MaxShift = 2;
+        if (known.first < 0 || i0 < known.first || j < known.last || i0 - known.first > MaxShift
+            || j - known.last > MaxShift || i0 >= j)
+            return false;
+        if (i0 == known.first && j == known.last)
+            return true;
+        const int rowFirst = y(known.first);
+        const int rowLast = y(known.last);
+        for (int k = known.first + 1; k <= i0; ++k) {
+            if (y(k) != rowFirst)
+                return false;
+        }
+        for (int k = known.last + 1; k <= j; ++k) {
+            if (y(k) != rowLast)
+                return false;
+        }
+        return known.exit < 0 || known.exit >= i0;
+    }
+
+    // The entry and exit points of a dense column and, when the points between
+    // them climb beyond, the vertical line that paints their rows.
+    ColumnCache::Column denseColumn(int i0, int j, int column) const
+    {
+        ColumnCache::Column result;
         const int rowFirst = y(i0);
         const int rowLast = y(j);
         // Whether a value range may hold a value drawn on another row than `row`;
@@ -135,43 +183,51 @@ private:
         const auto otherRow = [this](int row) {
             return [this, row](double lo, double hi) { return mapping.y(lo) != row || mapping.y(hi) != row; };
         };
-        append(vertex(i0));
-        const int s = firstOtherRow(i0 + 1, j, rowFirst, otherRow(rowFirst));
-        if (s < 0) {
-            append(vertex(j));
-            return;
-        }
-        const int r = lastOtherRow(i0, j - 1, rowLast, otherRow(rowLast));
-        if (s > r) {
-            append(vertex(r));
-            append(vertex(s));
-        } else {
-            append(vertex(s));
-            append(vertex(r));
+        result.entry = firstOtherRow(i0 + 1, j, rowFirst, otherRow(rowFirst));
+        if (result.entry < 0)
+            return result;
+        result.exit = lastOtherRow(i0, j - 1, rowLast, otherRow(rowLast));
+        if (result.entry <= result.exit) {
             // Rows fall as values rise: the top row is that of the largest value.
-            const MinMaxPyramid::Extremes extremes = values.range(s, r);
+            const MinMaxPyramid::Extremes extremes = values.range(result.entry, result.exit);
             const int innerBottom = mapping.y(extremes.min);
             const int top = std::min({rowFirst, rowLast, mapping.y(extremes.max)});
             const int bottom = std::max({rowFirst, rowLast, innerBottom});
-            columns << QLine(column, top, column, innerBottom == bottom ? bottom : bottom - 1);
+            result.hasLine = true;
+            result.line = QLine(column, top, column, innerBottom == bottom ? bottom : bottom - 1);
         }
-        append(vertex(j));
+        return result;
     }
 
     const MinMaxPyramid &values;
     const PolylineMapping &mapping;
+    ColumnCache *cache;
     QPolygon polygon;
     QVector<QLine> columns;
 };
 
 } // namespace
 
-DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping)
+ColumnCache::Column &ColumnCache::at(int x, const PolylineMapping &mapping)
+{
+    if (mapping.zeroLineY != zeroLineY || mapping.yScale != yScale) {
+        columns.clear();
+        zeroLineY = mapping.zeroLineY;
+        yScale = mapping.yScale;
+    }
+    const size_t slot = size_t(std::max(x, 0));
+    if (slot >= columns.size())
+        columns.resize(slot + 1);
+    return columns[slot];
+}
+
+DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping,
+                                ColumnCache *cache)
 {
     DecimatedSeries series;
     first = std::max(first, 0);
     last = std::min(last, values.size() - 1);
-    RunBuilder builder(values, mapping);
+    RunBuilder builder(values, mapping, cache);
     const std::vector<int> &gaps = values.nonFiniteIndices();
     auto gap = std::lower_bound(gaps.begin(), gaps.end(), first);
     int runFirst = first;

@@ -6,6 +6,8 @@
 #include <QPolygon>
 #include <QVector>
 
+#include <vector>
+
 class MinMaxPyramid;
 
 // Where the points of a view land on the screen: view index k = index - viewFirst
@@ -33,4 +35,34 @@ struct DecimatedSeries
     QVector<QLine> columns;
 };
 
-DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping);
+// What the dense pixel columns came to, kept between repaints. A column's
+// vertices and vertical line follow from its first and last point, the values
+// between and the row mapping alone, so a repaint after an append (which moves
+// the column bounds of only some columns) reuses the rest. Clear it whenever
+// the values change otherwise.
+class ColumnCache
+{
+public:
+    struct Column
+    {
+        int first = -1; // the column's points first ... last
+        int last = -1;
+        int entry = -1; // first point on another row than the first one, or -1
+        int exit = -1;  // last point on another row than the last one
+        bool hasLine = false;
+        QLine line;
+    };
+
+    void clear() { columns.clear(); }
+    // The entry of pixel column x under this row mapping; all entries are
+    // dropped when the mapping differs from the last one.
+    Column &at(int x, const PolylineMapping &mapping);
+
+private:
+    std::vector<Column> columns;
+    int zeroLineY = 0;
+    double yScale = 0.0;
+};
+
+DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping,
+                                ColumnCache *cache = nullptr);

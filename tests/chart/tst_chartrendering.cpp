@@ -120,6 +120,59 @@ private Q_SLOTS:
         }
     }
 
+    // Each append shifts the bounds of some pixel columns by a point, and what
+    // was found in the others is reused: every image along the way must still be
+    // the literal one, also after a clear refills the chart with other values.
+    void appendsOneByOneMatchReference_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refill");
+        // Reversed, the values keep their extremes and so the scale, while every
+        // column holds other points.
+        QTest::newRow("spiky, then reversed") << QStringLiteral("spiky") << QStringLiteral("reversed");
+        QTest::newRow("steps, then gaps") << QStringLiteral("steps") << QStringLiteral("gaps");
+        QTest::newRow("mixed, then spiky") << QStringLiteral("mixed") << QStringLiteral("spiky");
+    }
+
+    void appendsOneByOneMatchReference()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, refill);
+        const QSize size(333, 241);
+        const ReferenceChart::Settings settings;
+        const QRect plot = settings.plotRect(size);
+        DMMChart chart;
+        ChartFixture::configure(chart, size);
+        QVector<ChartPoint *> reference;
+        const auto cleanup = qScopeGuard([&] { qDeleteAll(reference); });
+
+        const int count = 20060;
+        const QVector<double> first = ChartFixture::series(kind, count);
+        QVector<double> second = first;
+        if (refill == QLatin1String("reversed"))
+            std::reverse(second.begin(), second.end());
+        else
+            second = ChartFixture::series(refill, count);
+        for (const QVector<double> &all : {first, second}) {
+            chart.clearPoints();
+            qDeleteAll(reference);
+            reference.clear();
+            for (int i = 0; i < all.size(); ++i) {
+                chart.addPoint(ChartFixture::point(i, all[i]), 0);
+                reference << ChartFixture::point(i, all[i]);
+                if (i < count - 60 || i % 3 != 0)
+                    continue;
+                const QImage fast = image(chart.grab());
+                const QImage literal = image(ReferenceChart::render(
+                    size, settings, reference, ReferenceChart::rescale(reference, plot, false, 0, 0)));
+                QVERIFY2(fast == literal, qPrintable(QStringLiteral("%1 points of %2: %3")
+                                                         .arg(i + 1)
+                                                         .arg(&all == &first ? kind : refill,
+                                                              firstDifference(fast, literal))));
+            }
+        }
+    }
+
     // Painting after every few appends reuses the cached background where its
     // layout is unchanged; the image must still be the literal one, also after a
     // clear refills the chart with points of other times.
