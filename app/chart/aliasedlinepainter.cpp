@@ -77,7 +77,6 @@ void AliasedLinePainter::drawPolyline(const QPolygon &polyline)
         return;
     }
     StrokeState state;
-    state.lastPixel = {INT_MIN, INT_MIN};
     int caps = CapBegin;
     for (int i = 1; i < n; ++i) {
         if (i == n - 1)
@@ -131,7 +130,6 @@ void AliasedLinePainter::drawLines(const QVector<QLine> &lines)
             continue;
         }
         StrokeState state;
-        state.lastPixel = {INT_MIN, INT_MIN};
         stroke(state, line.p1(), line.p2(), CapBegin | CapEnd);
     }
     paintColumns(columns);
@@ -203,151 +201,90 @@ void AliasedLinePainter::stroke(StrokeState &state, QPoint from, QPoint to, int 
     const int x2 = to.x() * One;
     const int y2 = to.y() * One;
     if (std::abs(x2 - x1) < std::abs(y2 - y1))
-        strokeSteep(state, x1, y1, x2, y2, caps);
+        strokeAlong<true>(state, y1, x1, y2, x2, caps);
     else if (x1 != x2)
-        strokeFlat(state, x1, y1, x2, y2, caps);
+        strokeAlong<false>(state, x1, y1, x2, y2, caps);
 }
 
-// One row per pixel, the column following the slope. Where the segment meets
-// the one before, the joint pixel is painted once, a missing one is added, and
-// a square cap is added where the line turns back on itself.
-void AliasedLinePainter::strokeSteep(StrokeState &state, int x1, int y1, int x2, int y2, int caps)
+// Steps a segment one pixel at a time along its major axis (rows when it is
+// steep, columns otherwise), the other coordinate following the slope in 16.16
+// fixed point. Where the segment meets the one before, the joint pixel is
+// painted once, a missing one is added, and a square cap is added where the
+// line turns back on itself.
+template <bool Steep>
+void AliasedLinePainter::strokeAlong(StrokeState &state, int major1, int minor1, int major2, int minor2, int caps)
 {
+    const auto pixelAt = [](int major, int minor) { return Steep ? Pixel{minor, major} : Pixel{major, minor}; };
+    const Direction forward = Steep ? TopToBottom : LeftToRight;
+    const Direction backward = Steep ? BottomToTop : RightToLeft;
     Pixel last = state.lastPixel;
-    Direction dir = TopToBottom;
-    const bool swapped = y1 > y2;
+    Direction dir = forward;
+    const bool swapped = major1 > major2;
     if (swapped) {
-        std::swap(y1, y2);
-        std::swap(x1, x2);
+        std::swap(major1, major2);
+        std::swap(minor1, minor2);
         caps = swappedCaps(caps);
-        dir = BottomToTop;
+        dir = backward;
     }
-    const int xinc = slope16(x2 - x1, y2 - y1);
-    int x = x1 * (1 << 10);
-    if ((state.lastDir ^ (TopToBottom | BottomToTop)) == dir)
+    const int inc = slope16(minor2 - minor1, major2 - major1);
+    int minor = minor1 * (1 << 10);
+    if ((state.lastDir ^ (forward | backward)) == dir)
         caps |= swapped ? CapEnd : CapBegin;
     if (caps & CapBegin) {
-        y1 -= Half;
-        x -= xinc >> 1;
+        major1 -= Half;
+        minor -= inc >> 1;
     }
     if (caps & CapEnd)
-        y2 += Half;
+        major2 += Half;
 
-    int y = (y1 + Half) >> 6;
-    int ys = (y2 + Half) >> 6;
-    const int round = xinc > 0 ? Half : 0;
-    if ((caps & CapBegin) && state.lastPixel.y == y + 1)
-        ++y;
-    if (y != ys) {
-        x += ((y * One) + round - y1) * xinc >> 6;
-        Pixel first{x >> 16, y};
-        last = {(x + (ys - y - 1) * xinc) >> 16, ys - 1};
+    int major = (major1 + Half) >> 6;
+    int end = (major2 + Half) >> 6;
+    const int round = inc > 0 ? Half : 0;
+    if ((caps & CapBegin) && (Steep ? state.lastPixel.y : state.lastPixel.x) == major + 1)
+        ++major;
+    if (major != end) {
+        minor += ((major * One) + round - major1) * inc >> 6;
+        Pixel first = pixelAt(major, minor >> 16);
+        last = pixelAt(end - 1, (minor + (end - major - 1) * inc) >> 16);
         if (swapped)
             std::swap(first, last);
-        const bool axisAligned = std::abs(xinc) < (1 << 14);
+        const bool axisAligned = std::abs(inc) < (1 << 14);
         const Pixel &before = state.lastPixel;
         if (before.x > INT_MIN) {
             if (first.x == before.x && first.y == before.y) {
                 if (swapped) {
-                    --ys;
+                    --end;
                 } else {
-                    ++y;
-                    x += xinc;
+                    ++major;
+                    minor += inc;
                 }
             } else if (state.lastDir != dir
                        && ((axisAligned && state.lastAxisAligned && before.x != first.x && before.y != first.y)
                            || std::abs(before.x - first.x) > 1 || std::abs(before.y - first.y) > 1)) {
                 if (swapped) {
-                    ++ys;
+                    ++end;
                 } else {
-                    --y;
-                    x -= xinc;
+                    --major;
+                    minor -= inc;
                 }
             } else if (state.lastDir == dir && std::abs(before.x - first.x) <= 1
                        && std::abs(before.y - first.y) > 1) {
-                x += xinc >> 1;
-                last.x = swapped ? x >> 16 : (x + (ys - y - 1) * xinc) >> 16;
+                // Compared in x and y alike for both axes, as the raster engine does.
+                minor += inc >> 1;
+                (Steep ? last.x : last.y) = swapped ? minor >> 16 : (minor + (end - major - 1) * inc) >> 16;
             }
         }
         state.lastDir = dir;
         state.lastAxisAligned = axisAligned;
-        if (xinc == 0 && unsigned(x >> 16) < unsigned(width)) {
-            paintColumn(x >> 16, std::max(y, 0), std::min(std::max(ys, y + 1), height));
+        if (Steep && inc == 0 && unsigned(minor >> 16) < unsigned(width)) {
+            paintColumn(minor >> 16, std::max(major, 0), std::min(std::max(end, major + 1), height));
         } else {
             do {
-                plot(x >> 16, y);
-                x += xinc;
-            } while (++y < ys);
+                const Pixel p = pixelAt(major, minor >> 16);
+                plot(p.x, p.y);
+                minor += inc;
+            } while (++major < end);
         }
-    }
-    state.lastPixel = last;
-}
-
-// The same for a segment that is at least as wide as it is tall, one column per pixel.
-void AliasedLinePainter::strokeFlat(StrokeState &state, int x1, int y1, int x2, int y2, int caps)
-{
-    Pixel last = state.lastPixel;
-    Direction dir = LeftToRight;
-    const bool swapped = x1 > x2;
-    if (swapped) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-        caps = swappedCaps(caps);
-        dir = RightToLeft;
-    }
-    const int yinc = slope16(y2 - y1, x2 - x1);
-    int y = y1 * (1 << 10);
-    if ((state.lastDir ^ (LeftToRight | RightToLeft)) == dir)
-        caps |= swapped ? CapEnd : CapBegin;
-    if (caps & CapBegin) {
-        x1 -= Half;
-        y -= yinc >> 1;
-    }
-    if (caps & CapEnd)
-        x2 += Half;
-
-    int x = (x1 + Half) >> 6;
-    int xs = (x2 + Half) >> 6;
-    const int round = yinc > 0 ? Half : 0;
-    if ((caps & CapBegin) && state.lastPixel.x == x + 1)
-        ++x;
-    if (x != xs) {
-        y += ((x * One) + round - x1) * yinc >> 6;
-        Pixel first{x, y >> 16};
-        last = {xs - 1, (y + (xs - x - 1) * yinc) >> 16};
-        if (swapped)
-            std::swap(first, last);
-        const bool axisAligned = std::abs(yinc) < (1 << 14);
-        const Pixel &before = state.lastPixel;
-        if (before.x > INT_MIN) {
-            if (first.x == before.x && first.y == before.y) {
-                if (swapped) {
-                    --xs;
-                } else {
-                    ++x;
-                    y += yinc;
-                }
-            } else if (state.lastDir != dir
-                       && ((axisAligned && state.lastAxisAligned && before.x != first.x && before.y != first.y)
-                           || std::abs(before.x - first.x) > 1 || std::abs(before.y - first.y) > 1)) {
-                if (swapped) {
-                    ++xs;
-                } else {
-                    --x;
-                    y -= yinc;
-                }
-            } else if (state.lastDir == dir && std::abs(before.x - first.x) <= 1
-                       && std::abs(before.y - first.y) > 1) {
-                y += yinc >> 1;
-                last.y = swapped ? y >> 16 : (y + (xs - x - 1) * yinc) >> 16;
-            }
-        }
-        state.lastDir = dir;
-        state.lastAxisAligned = axisAligned;
-        do {
-            plot(x, y >> 16);
-            y += yinc;
-        } while (++x < xs);
     }
     state.lastPixel = last;
 }

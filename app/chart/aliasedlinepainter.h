@@ -6,7 +6,10 @@
 #include <QPolygon>
 #include <QVector>
 
+#include <climits>
 #include <vector>
+
+class QPainter;
 
 // Paints solid one-pixel lines with integer end points straight into a 32-bit
 // image, pixel for pixel as QPainter's raster engine paints them with an
@@ -46,18 +49,18 @@ private:
         int end = 0;
     };
 
-    // The stepper's state between the segments of one polyline or line list.
+    // The stepper's state between the segments of one polyline.
     struct StrokeState
     {
-        Pixel lastPixel;
+        Pixel lastPixel{INT_MIN, INT_MIN}; // none yet
         Direction lastDir = NoDirection;
         bool lastAxisAligned = false;
     };
 
     bool paintsExactly(const QPoint &p) const;
     void stroke(StrokeState &state, QPoint from, QPoint to, int caps);
-    void strokeSteep(StrokeState &state, int x1, int y1, int x2, int y2, int caps);
-    void strokeFlat(StrokeState &state, int x1, int y1, int x2, int y2, int caps);
+    template <bool Steep>
+    void strokeAlong(StrokeState &state, int major1, int minor1, int major2, int minor2, int caps);
     void plot(int x, int y)
     {
         if (unsigned(x) < unsigned(width) && unsigned(y) < unsigned(height))
