@@ -7,6 +7,16 @@
 namespace {
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
+// A hint to start loading the cache line at p; no effect where unsupported.
+inline void prefetch(const void *p)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 void merge(double &min, double &max, double lo, double hi)
 {
     min = std::min(min, lo);
@@ -114,13 +124,13 @@ void MinMaxPyramid::prefetchDescendants(size_t level, size_t block, size_t depth
         const size_t first = block << depth;
         const size_t end = std::min(first + (size_t(1) << depth), nodes.size());
         for (size_t k = first; k < end; k += NodesPerLine)
-            __builtin_prefetch(&nodes[k]);
+            prefetch(&nodes[k]);
         return;
     }
     const size_t first = (block << level) * BlockSize;
     const size_t end = std::min(first + (size_t(BlockSize) << level), values.size());
     for (size_t k = first; k < end; k += ValuesPerLine)
-        __builtin_prefetch(&values[k]);
+        prefetch(&values[k]);
 }
 
 void MinMaxPyramid::prefetchEnd(int last) const
@@ -129,12 +139,12 @@ void MinMaxPyramid::prefetchEnd(int last) const
         return;
     constexpr int PerLine = 64 / sizeof(double);
     for (int i = std::max(0, last - 48); i <= last + PerLine - 1 && i < size(); i += PerLine)
-        __builtin_prefetch(&values[size_t(i)]);
+        prefetch(&values[size_t(i)]);
     size_t end = size_t(last) + 1;
     for (const std::vector<Node> &nodes : levels) {
         end /= (&nodes == &levels.front()) ? BlockSize : 2;
         if (end == 0)
             break;
-        __builtin_prefetch(&nodes[std::min(end, nodes.size()) - 1]);
+        prefetch(&nodes[std::min(end, nodes.size()) - 1]);
     }
 }
