@@ -8,12 +8,14 @@
 #                    a longer run: make fuzz FUZZ_SECONDS=3600
 #   make wincheck    syntax check of the Windows-only sources (mingw-w64)
 #   make soak        one million readings through the whole chain
+# Benchmarks (print their figures; not tests):
+#   make bench       the chart repaint and the Excel export benchmarks
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: run test bench build configure clean test-asan test-tsan fuzz wincheck soak
+.PHONY: run test bench build configure clean test-asan test-tsan fuzz wincheck soak bench-configure
 
 configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -47,11 +49,19 @@ wincheck:
 	scripts/install-deps.sh ci
 	scripts/wincheck.sh
 
-soak:
+# The benchmarks and the soak share one optimised build folder.
+bench-configure:
 	scripts/install-deps.sh bench
-	cmake -S . -B build-bench -DMV_BUILD_BENCH=ON -DMV_BUILD_TESTS=OFF
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_BUILD_BENCH=ON -DMV_BUILD_TESTS=OFF
+
+bench: bench-configure
+	cmake --build build-bench -j$(JOBS) --target chartbench bench_export
+	QT_QPA_PLATFORM=offscreen build-bench/bench/chart/chartbench
+	QT_QPA_PLATFORM=offscreen build-bench/bench/export/bench_export
+
+soak: bench-configure
 	cmake --build build-bench -j$(JOBS) --target soak
-	build-bench/bench/soak/soak
+	build-bench/bench/soak/layout/soak
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench
