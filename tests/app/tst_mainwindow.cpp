@@ -1,4 +1,5 @@
 #include "chart/dmmchart.h"
+#include "childlookup.h"
 #include "modalanswer.h"
 #include "testrecords.h"
 #include "widget.h"
@@ -16,7 +17,6 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QPushButton>
@@ -56,20 +56,8 @@ private:
     std::unique_ptr<Widget> window;
 
     template<typename T>
-    T *child(const char *name) const
-    {
-        T *found = window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no child %s", name);
-        return found;
-    }
-
-    QString text(const char *name) const
-    {
-        if (auto *edit = window->findChild<QLineEdit *>(QLatin1String(name)))
-            return edit->text();
-        return child<QLabel>(name)->text();
-    }
+    T *child(const char *name) const { return requireChild<T>(window.get(), name); }
+    QString text(const char *name) const { return shownText(window.get(), name); }
 
     QAbstractItemModel *table(const char *view) const { return child<QTableView>(view)->model(); }
 

@@ -1,4 +1,5 @@
 #include "chart/dmmchart.h"
+#include "childlookup.h"
 #include "modalanswer.h"
 #include "optiondialog.h"
 #include "widget.h"
@@ -11,8 +12,6 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -40,13 +39,7 @@ private:
     std::int32_t bridgeId = 0;
 
     template<typename T>
-    T *child(const char *name) const
-    {
-        T *found = window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no child %s", name);
-        return found;
-    }
+    T *child(const char *name) const { return requireChild<T>(window.get(), name); }
 
     QAction *action(const char *name) const { return child<QAction>(name); }
     const QAbstractItemModel *table(const char *view) const { return child<QTableView>(view)->model(); }
@@ -56,12 +49,7 @@ private:
         return table(view)->index(row, column).data().toString();
     }
     bool charted(const char *chart) const { return child<DMMChart>(chart)->hasData(); }
-    QString text(const char *name) const
-    {
-        if (auto *edit = window->findChild<QLineEdit *>(QLatin1String(name)))
-            return edit->text();
-        return child<QLabel>(name)->text();
-    }
+    QString text(const char *name) const { return shownText(window.get(), name); }
     bool connectEnabled() const { return action("actionConnect")->isEnabled(); }
     bool disconnectEnabled() const { return action("actionDisconnect")->isEnabled(); }
 

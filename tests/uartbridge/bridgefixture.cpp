@@ -4,6 +4,7 @@
 #include <iuartbridge.h>
 
 #include <QPluginLoader>
+#include <QtTest>
 
 QObject *bridgeObject()
 {
@@ -29,6 +30,18 @@ SignalLog::SignalLog(QObject *bridge)
     connect(bridge, SIGNAL(arrival()), this, SLOT(onArrival()));
     connect(bridge, SIGNAL(usbRefreshed(int)), this, SLOT(onUsbRefreshed(int)));
     connect(bridge, SIGNAL(read(QByteArray)), this, SLOT(onRead(QByteArray)));
+}
+
+void BridgeTestCase::initTestCase()
+{
+    QVERIFY(sim.isLoaded());
+    QVERIFY(bridgeObject());
+}
+
+void BridgeTestCase::cleanup()
+{
+    serialDevice()->close();
+    sim.reset(0);
 }
 
 QByteArray SignalLog::bytes() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <simlib.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -13,6 +15,21 @@ class IUartBridge;
 QObject *bridgeObject();
 ISerialDevice *serialDevice();
 IUartBridge *uartBridge();
+
+// A test class of the bridge plug-in over the simulated vendor library: the
+// library and the plug-in must load before the first test, and after each
+// test the device is closed and the simulator holds no bridge.
+class BridgeTestCase : public QObject
+{
+    Q_OBJECT
+
+protected:
+    SimLib sim;
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+};
 
 // Records the bridge's signals in the order they come, e.g. "closed",
 // "removed", "usbRefreshed(1)", "read(96)".

@@ -19,13 +19,11 @@ Q_DECLARE_METATYPE(Setup)
 
 // The bridge plug-in's device list, vendor binding and device I/O, through
 // QPluginLoader over the simulated vendor library.
-class TestUartBridge : public QObject
+class TestUartBridge : public BridgeTestCase
 {
     Q_OBJECT
 
 private:
-    SimLib sim;
-
     static QByteArray randomBytes(int size)
     {
         QByteArray bytes(size, Qt::Uninitialized);
@@ -35,23 +33,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(sim.isLoaded());
-        QVERIFY(bridgeObject());
-    }
-
     void init()
     {
         sim.reset(0);
         sim.setHotplugListener(nullptr, nullptr);
         uartBridge()->init(SimLib::stagedPath());
-    }
-
-    void cleanup()
-    {
-        serialDevice()->close();
-        sim.reset(0);
     }
 
     void refreshDevices_data()

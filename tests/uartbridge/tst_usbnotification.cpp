@@ -18,12 +18,11 @@ const QByteArray PathB = "/dev/hidraw1";
 
 // USB arrival and removal: the notifier's decision step, fed as the
 // operating system would, and its effect on the bridge.
-class TestUsbNotification : public QObject
+class TestUsbNotification : public BridgeTestCase
 {
     Q_OBJECT
 
 private:
-    SimLib sim;
     int idA = -1;
     int idB = -1;
 
@@ -43,23 +42,11 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(sim.isLoaded());
-        QVERIFY(bridgeObject());
-    }
-
     // The decision tests hand each change to the notifier themselves.
     void init()
     {
         sim.reset(0);
         sim.setHotplugListener(nullptr, nullptr);
-    }
-
-    void cleanup()
-    {
-        serialDevice()->close();
-        sim.reset(0);
     }
 
     void decision_data()
