@@ -137,6 +137,10 @@ void Widget::setUpTableView(QTableView *view, QAbstractItemModel *tableModel,
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     view->horizontalHeader()->setSectionsClickable(false);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Scrolled by pixel: per item, every scroll to the bottom after an
+    // appended row makes the row header add up all row positions again,
+    // which grows with the table.
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setModel(tableModel);
     int column = 0;
     for (int width : columnWidths)

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -441,6 +442,23 @@ private Q_SLOTS:
         QCOMPARE(column("tv", 1), (QStringList{"2026-05-06 07:08:09", "2019-02-03 04:05:06"}));
         QCOMPARE(column("tv", 5), (QStringList{"Live", "Store"}));
         QCOMPARE(table("tv")->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Voltage"));
+    }
+
+    // Each recorded row is in full view at the bottom of its table, however
+    // long the table has grown.
+    void newRowScrolledIntoView()
+    {
+        showWindow();
+        for (const char *view : {"tv", "tvVolt"}) {
+            auto *tableView = child<QTableView>(view);
+            for (int i = 0; i < 60; ++i) {
+                deliver({QStringLiteral("%1:%2").arg(view == QLatin1String("tv") ? 'L' : 'V').arg(i)});
+                const int last = tableView->model()->rowCount() - 1;
+                const QRect row = tableView->visualRect(tableView->model()->index(last, 0));
+                QVERIFY2(tableView->viewport()->rect().contains(row), qPrintable(QString::number(i)));
+            }
+            QVERIFY(tableView->verticalScrollBar()->value() > 0);
+        }
     }
 
     void deleteAsksAndClearsTheTableOnScreen_data()
