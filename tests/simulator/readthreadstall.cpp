@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QThread>
 
 #include <atomic>
@@ -26,18 +27,29 @@ void holdHere(int)
         nanosleep(&pause, nullptr);
 }
 
-long readThreadId()
+QList<long> readThreadIds()
 {
+    QList<long> ids;
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "ReadThread")
-            return task.toLong();
+            ids << task.toLong();
     }
-    return 0;
+    return ids;
+}
+
+long readThreadId()
+{
+    return readThreadIds().value(0);
 }
 
 } // namespace
+
+int readThreadCount()
+{
+    return readThreadIds().size();
+}
 
 ReadThreadStall::~ReadThreadStall()
 {

@@ -2,6 +2,10 @@
 
 class QThread;
 
+// The process's operating-system threads named "ReadThread", the bridge's
+// read threads (Linux only).
+int readThreadCount();
+
 // Holds the bridge plug-in's read thread (the OS thread named "ReadThread")
 // inside a signal handler until released, so that it cannot finish when
 // asked to stop. Linux only; one stall at a time.

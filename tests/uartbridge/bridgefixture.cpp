@@ -1,5 +1,7 @@
 #include "bridgefixture.h"
 
+#include <readthreadstall.h>
+
 #include <isserialdevice.h>
 #include <iuartbridge.h>
 
@@ -42,6 +44,14 @@ void BridgeTestCase::cleanup()
 {
     serialDevice()->close();
     sim.reset(0);
+}
+
+void BridgeTestCase::cleanupTestCase()
+{
+    // A finished read thread's last step, after wait() has returned, frees
+    // Qt's record of it; a process that ends before then shows that record
+    // as leaked.
+    QTRY_COMPARE(readThreadCount(), 0);
 }
 
 QByteArray SignalLog::bytes() const

@@ -18,7 +18,8 @@ IUartBridge *uartBridge();
 
 // A test class of the bridge plug-in over the simulated vendor library: the
 // library and the plug-in must load before the first test, and after each
-// test the device is closed and the simulator holds no bridge.
+// test the device is closed and the simulator holds no bridge. After the
+// last test no read thread is left, down to its operating-system thread.
 class BridgeTestCase : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ protected:
 private Q_SLOTS:
     void initTestCase();
     void cleanup();
+    void cleanupTestCase();
 };
 
 // Records the bridge's signals in the order they come, e.g. "closed",
