@@ -134,15 +134,17 @@ private:
             found = denseColumn(i0, j, column);
         found.first = i0;
         found.last = j;
-        append(vertex(i0));
+        // The rows come from what was found, so a reused column reads no values.
+        const auto at = [this](int index, int row) { return QPoint(mapping.x(index), row); };
+        append(at(i0, found.rowFirst));
         if (found.entry >= 0) {
             const bool crossing = found.entry > found.exit;
-            append(vertex(crossing ? found.exit : found.entry));
-            append(vertex(crossing ? found.entry : found.exit));
+            append(crossing ? at(found.exit, found.exitRow) : at(found.entry, found.entryRow));
+            append(crossing ? at(found.entry, found.entryRow) : at(found.exit, found.exitRow));
             if (found.hasLine)
                 columns << found.line;
         }
-        append(vertex(j));
+        append(at(j, found.rowLast));
     }
 
     // Whether what was found for the column's points still holds for i0 ... j.
@@ -158,14 +160,12 @@ private:
             return false;
         if (i0 == known.first && j == known.last)
             return true;
-        const int rowFirst = y(known.first);
-        const int rowLast = y(known.last);
         for (int k = known.first + 1; k <= i0; ++k) {
-            if (y(k) != rowFirst)
+            if (y(k) != known.rowFirst)
                 return false;
         }
         for (int k = known.last + 1; k <= j; ++k) {
-            if (y(k) != rowLast)
+            if (y(k) != known.rowLast)
                 return false;
         }
         return known.exit < 0 || known.exit >= i0;
@@ -178,6 +178,8 @@ private:
         ColumnCache::Column result;
         const int rowFirst = y(i0);
         const int rowLast = y(j);
+        result.rowFirst = rowFirst;
+        result.rowLast = rowLast;
         // Whether a value range may hold a value drawn on another row than `row`;
         // rows fall as values rise, so the ends of the range decide.
         const auto otherRow = [this](int row) {
@@ -186,7 +188,9 @@ private:
         result.entry = firstOtherRow(i0 + 1, j, rowFirst, otherRow(rowFirst));
         if (result.entry < 0)
             return result;
+        result.entryRow = y(result.entry);
         result.exit = lastOtherRow(i0, j - 1, rowLast, otherRow(rowLast));
+        result.exitRow = result.exit >= 0 ? y(result.exit) : rowLast;
         if (result.entry <= result.exit) {
             // Rows fall as values rise: the top row is that of the largest value.
             const MinMaxPyramid::Extremes extremes = values.range(result.entry, result.exit);

@@ -49,6 +49,10 @@ public:
         int last = -1;
         int entry = -1; // first point on another row than the first one, or -1
         int exit = -1;  // last point on another row than the last one
+        int rowFirst = 0; // the rows of the first, entry, exit and last points
+        int entryRow = 0;
+        int exitRow = 0;
+        int rowLast = 0;
         bool hasLine = false;
         QLine line;
     };
