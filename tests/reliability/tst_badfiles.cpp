@@ -1,3 +1,4 @@
+#include "childlookup.h"
 #include "modalanswer.h"
 #include "modalscript.h"
 #include "widget.h"
@@ -111,7 +112,7 @@ private:
         for (int i = 0; i < records; ++i)
             meter->deliver(reading(i));
         ModalScript script(std::move(answers));
-        window.findChild<QAction *>(QStringLiteral("actionExport"))->trigger();
+        requireChild<QAction>(&window, "actionExport")->trigger();
         QStringList messages;
         for (const ModalSeen &seen : script.seen)
             if (seen.kind == QLatin1String("message"))
@@ -306,7 +307,7 @@ private Q_SLOTS:
                 stillOpen->close();
             });
         });
-        window.findChild<QAction *>(QStringLiteral("actionExport"))->trigger();
+        requireChild<QAction>(&window, "actionExport")->trigger();
         QCOMPARE(seen, (QStringList{QStringLiteral("QFileDialog"), QStringLiteral("QFileDialog")}));
         QVERIFY(QFileInfo(folder).isDir());
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("inside")});

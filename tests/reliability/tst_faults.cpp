@@ -1,3 +1,4 @@
+#include "childlookup.h"
 #include "modalanswer.h"
 #include "widget.h"
 
@@ -56,10 +57,10 @@ private:
     }
     static QString vendorPath() { return appFile("libSLABHIDtoUART.so"); }
 
-    QAction *action(const char *name) const { return window->findChild<QAction *>(QLatin1String(name)); }
+    QAction *action(const char *name) const { return requireChild<QAction>(window.get(), name); }
     bool connectEnabled() const { return action("actionConnect")->isEnabled(); }
     bool disconnectEnabled() const { return action("actionDisconnect")->isEnabled(); }
-    const QAbstractItemModel *table() const { return window->findChild<QTableView *>(QStringLiteral("tv"))->model(); }
+    const QAbstractItemModel *table() const { return requireChild<QTableView>(window.get(), "tv")->model(); }
     int rows() const { return table()->rowCount(); }
 
     // Time and value of every resistance row, to see that none changed.
