@@ -8,14 +8,19 @@
 #                    a longer run: make fuzz FUZZ_SECONDS=3600
 #   make wincheck    syntax check of the Windows-only sources (mingw-w64)
 #   make soak        one million readings through the whole chain
+# 32-bit Windows, cross-built here (Qt's base module is built once into
+# ~/.cache/meterview, MV_CACHE_DIR overrides), in the one folder build-windows/:
+#   make windows     the staged Windows folder build-windows/stage/
 # Benchmarks (print their figures; not tests):
 #   make bench       the chart repaint and the Excel export benchmarks
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
+WINBUILD ?= build-windows
 
-.PHONY: run test bench build configure clean test-asan test-tsan fuzz wincheck soak bench-configure
+.PHONY: run test bench build configure clean test-asan test-tsan fuzz wincheck soak bench-configure \
+        windows windows-configure
 
 configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -49,6 +54,14 @@ wincheck:
 	scripts/install-deps.sh ci
 	scripts/wincheck.sh
 
+windows-configure:
+	scripts/install-deps.sh windows
+	qt=$$(scripts/build-qt-windows.sh) && cmake -S . -B $(WINBUILD) \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake -DMV_QT_PREFIX="$$qt"
+
+windows: windows-configure
+	cmake --build $(WINBUILD) -j$(JOBS) --target meterview UartBridge meter SLABHIDtoUART manual
+
 # The benchmarks and the soak share one optimised build folder.
 bench-configure:
 	scripts/install-deps.sh bench
@@ -64,4 +77,4 @@ soak: bench-configure
 	build-bench/bench/soak/layout/soak
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench $(WINBUILD)

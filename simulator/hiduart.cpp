@@ -84,8 +84,8 @@ Status version(std::uint8_t *major, std::uint8_t *minor, std::int32_t *release)
 
 } // namespace
 
-SIM_EXPORT Status HidUart_GetNumDevices(std::uint32_t *numDevices, std::uint16_t vid,
-                                        std::uint16_t pid)
+SIM_EXPORT Status HIDUART_API HidUart_GetNumDevices(std::uint32_t *numDevices, std::uint16_t vid,
+                                                    std::uint16_t pid)
 {
     return sim().call(HidUart::GetNumDevices, [&] {
         if (!numDevices)
@@ -95,24 +95,26 @@ SIM_EXPORT Status HidUart_GetNumDevices(std::uint32_t *numDevices, std::uint16_t
     });
 }
 
-SIM_EXPORT Status HidUart_GetString(std::uint32_t deviceNum, std::uint16_t vid, std::uint16_t pid,
-                                    char *deviceString, std::uint32_t options)
+SIM_EXPORT Status HIDUART_API HidUart_GetString(std::uint32_t deviceNum, std::uint16_t vid,
+                                                std::uint16_t pid, char *deviceString,
+                                                std::uint32_t options)
 {
     return sim().onDevice(HidUart::GetString, deviceNum, vid, pid, [&](SimBridge &bridge) {
         return writeString(bridge, deviceString, options);
     });
 }
 
-SIM_EXPORT Status HidUart_GetOpenedString(Handle device, char *deviceString, std::uint32_t options)
+SIM_EXPORT Status HIDUART_API HidUart_GetOpenedString(Handle device, char *deviceString,
+                                                      std::uint32_t options)
 {
     return sim().onHandle(HidUart::GetOpenedString, device, [&](SimBridge &bridge) {
         return writeString(bridge, deviceString, options);
     });
 }
 
-SIM_EXPORT Status HidUart_GetIndexedString(std::uint32_t deviceNum, std::uint16_t vid,
-                                           std::uint16_t pid, std::uint32_t stringIndex,
-                                           char *deviceString)
+SIM_EXPORT Status HIDUART_API HidUart_GetIndexedString(std::uint32_t deviceNum, std::uint16_t vid,
+                                                       std::uint16_t pid, std::uint32_t stringIndex,
+                                                       char *deviceString)
 {
     return sim().onDevice(HidUart::GetIndexedString, deviceNum, vid, pid, [&](SimBridge &bridge) {
         // String descriptors 1, 2 and 3: manufacturer, product, serial number.
@@ -123,26 +125,27 @@ SIM_EXPORT Status HidUart_GetIndexedString(std::uint32_t deviceNum, std::uint16_
     });
 }
 
-SIM_EXPORT Status HidUart_GetAttributes(std::uint32_t deviceNum, std::uint16_t vid,
-                                        std::uint16_t pid, std::uint16_t *deviceVid,
-                                        std::uint16_t *devicePid, std::uint16_t *releaseNumber)
+SIM_EXPORT Status HIDUART_API HidUart_GetAttributes(std::uint32_t deviceNum, std::uint16_t vid,
+                                                    std::uint16_t pid, std::uint16_t *deviceVid,
+                                                    std::uint16_t *devicePid,
+                                                    std::uint16_t *releaseNumber)
 {
     return sim().onDevice(HidUart::GetAttributes, deviceNum, vid, pid, [&](SimBridge &) {
         return attributes(deviceVid, devicePid, releaseNumber);
     });
 }
 
-SIM_EXPORT Status HidUart_GetOpenedAttributes(Handle device, std::uint16_t *deviceVid,
-                                              std::uint16_t *devicePid,
-                                              std::uint16_t *releaseNumber)
+SIM_EXPORT Status HIDUART_API HidUart_GetOpenedAttributes(Handle device, std::uint16_t *deviceVid,
+                                                          std::uint16_t *devicePid,
+                                                          std::uint16_t *releaseNumber)
 {
     return sim().onHandle(HidUart::GetOpenedAttributes, device, [&](SimBridge &) {
         return attributes(deviceVid, devicePid, releaseNumber);
     });
 }
 
-SIM_EXPORT Status HidUart_Open(Handle *device, std::uint32_t deviceNum, std::uint16_t vid,
-                               std::uint16_t pid)
+SIM_EXPORT Status HIDUART_API HidUart_Open(Handle *device, std::uint32_t deviceNum,
+                                           std::uint16_t vid, std::uint16_t pid)
 {
     return sim().onDevice(HidUart::Open, deviceNum, vid, pid, [&](SimBridge &bridge) {
         if (!device)
@@ -154,7 +157,7 @@ SIM_EXPORT Status HidUart_Open(Handle *device, std::uint32_t deviceNum, std::uin
     });
 }
 
-SIM_EXPORT Status HidUart_Close(Handle device)
+SIM_EXPORT Status HIDUART_API HidUart_Close(Handle device)
 {
     // Closing works on an unplugged bridge too: it frees the handle.
     return sim().call(HidUart::Close, [&] {
@@ -162,7 +165,7 @@ SIM_EXPORT Status HidUart_Close(Handle device)
     });
 }
 
-SIM_EXPORT Status HidUart_IsOpened(Handle device, std::int32_t *opened)
+SIM_EXPORT Status HIDUART_API HidUart_IsOpened(Handle device, std::int32_t *opened)
 {
     return sim().call(HidUart::IsOpened, [&] {
         if (!opened)
@@ -173,7 +176,7 @@ SIM_EXPORT Status HidUart_IsOpened(Handle device, std::int32_t *opened)
     });
 }
 
-SIM_EXPORT Status HidUart_SetUartEnable(Handle device, std::int32_t enable)
+SIM_EXPORT Status HIDUART_API HidUart_SetUartEnable(Handle device, std::int32_t enable)
 {
     return sim().onHandle(HidUart::SetUartEnable, device, [&](SimBridge &bridge) {
         bridge.uartEnabled = enable != 0;
@@ -181,7 +184,7 @@ SIM_EXPORT Status HidUart_SetUartEnable(Handle device, std::int32_t enable)
     });
 }
 
-SIM_EXPORT Status HidUart_GetUartEnable(Handle device, std::int32_t *enable)
+SIM_EXPORT Status HIDUART_API HidUart_GetUartEnable(Handle device, std::int32_t *enable)
 {
     return sim().onHandle(HidUart::GetUartEnable, device, [&](SimBridge &bridge) {
         if (!enable)
@@ -191,8 +194,9 @@ SIM_EXPORT Status HidUart_GetUartEnable(Handle device, std::int32_t *enable)
     });
 }
 
-SIM_EXPORT Status HidUart_Read(Handle device, std::uint8_t *buffer, std::uint32_t numBytesToRead,
-                               std::uint32_t *numBytesRead)
+SIM_EXPORT Status HIDUART_API HidUart_Read(Handle device, std::uint8_t *buffer,
+                                           std::uint32_t numBytesToRead,
+                                           std::uint32_t *numBytesRead)
 {
     return sim().onHandle(HidUart::Read, device, [&](SimBridge &bridge) {
         if (!buffer || !numBytesRead)
@@ -203,8 +207,9 @@ SIM_EXPORT Status HidUart_Read(Handle device, std::uint8_t *buffer, std::uint32_
     });
 }
 
-SIM_EXPORT Status HidUart_Write(Handle device, std::uint8_t *buffer, std::uint32_t numBytesToWrite,
-                                std::uint32_t *numBytesWritten)
+SIM_EXPORT Status HIDUART_API HidUart_Write(Handle device, std::uint8_t *buffer,
+                                            std::uint32_t numBytesToWrite,
+                                            std::uint32_t *numBytesWritten)
 {
     return sim().onHandle(HidUart::Write, device, [&](SimBridge &bridge) {
         if ((!buffer && numBytesToWrite > 0) || !numBytesWritten)
@@ -215,8 +220,8 @@ SIM_EXPORT Status HidUart_Write(Handle device, std::uint8_t *buffer, std::uint32
     });
 }
 
-SIM_EXPORT Status HidUart_FlushBuffers(Handle device, std::int32_t flushTransmit,
-                                       std::int32_t flushReceive)
+SIM_EXPORT Status HIDUART_API HidUart_FlushBuffers(Handle device, std::int32_t flushTransmit,
+                                                   std::int32_t flushReceive)
 {
     // Writes reach the device at once, so there is never anything to flush
     // on the transmit side.
@@ -228,8 +233,8 @@ SIM_EXPORT Status HidUart_FlushBuffers(Handle device, std::int32_t flushTransmit
     });
 }
 
-SIM_EXPORT Status HidUart_SetTimeouts(Handle device, std::uint32_t readTimeout,
-                                      std::uint32_t writeTimeout)
+SIM_EXPORT Status HIDUART_API HidUart_SetTimeouts(Handle device, std::uint32_t readTimeout,
+                                                  std::uint32_t writeTimeout)
 {
     return sim().onHandle(HidUart::SetTimeouts, device, [&](SimBridge &bridge) {
         bridge.readTimeoutMs = readTimeout;
@@ -238,8 +243,8 @@ SIM_EXPORT Status HidUart_SetTimeouts(Handle device, std::uint32_t readTimeout,
     });
 }
 
-SIM_EXPORT Status HidUart_GetTimeouts(Handle device, std::uint32_t *readTimeout,
-                                      std::uint32_t *writeTimeout)
+SIM_EXPORT Status HIDUART_API HidUart_GetTimeouts(Handle device, std::uint32_t *readTimeout,
+                                                  std::uint32_t *writeTimeout)
 {
     return sim().onHandle(HidUart::GetTimeouts, device, [&](SimBridge &bridge) {
         if (!readTimeout || !writeTimeout)
@@ -250,9 +255,10 @@ SIM_EXPORT Status HidUart_GetTimeouts(Handle device, std::uint32_t *readTimeout,
     });
 }
 
-SIM_EXPORT Status HidUart_GetUartStatus(Handle device, std::uint16_t *transmitFifoSize,
-                                        std::uint16_t *receiveFifoSize, std::uint8_t *errorStatus,
-                                        std::uint8_t *lineBreakStatus)
+SIM_EXPORT Status HIDUART_API HidUart_GetUartStatus(Handle device, std::uint16_t *transmitFifoSize,
+                                                    std::uint16_t *receiveFifoSize,
+                                                    std::uint8_t *errorStatus,
+                                                    std::uint8_t *lineBreakStatus)
 {
     return sim().onHandle(HidUart::GetUartStatus, device, [&](SimBridge &bridge) {
         if (!transmitFifoSize || !receiveFifoSize || !errorStatus || !lineBreakStatus)
@@ -265,9 +271,9 @@ SIM_EXPORT Status HidUart_GetUartStatus(Handle device, std::uint16_t *transmitFi
     });
 }
 
-SIM_EXPORT Status HidUart_SetUartConfig(Handle device, std::uint32_t baudRate,
-                                        std::uint8_t dataBits, std::uint8_t parity,
-                                        std::uint8_t stopBits, std::uint8_t flowControl)
+SIM_EXPORT Status HIDUART_API HidUart_SetUartConfig(Handle device, std::uint32_t baudRate,
+                                                    std::uint8_t dataBits, std::uint8_t parity,
+                                                    std::uint8_t stopBits, std::uint8_t flowControl)
 {
     return sim().onHandle(HidUart::SetUartConfig, device, [&](SimBridge &bridge) {
         const UartConfig config{baudRate, dataBits, parity, stopBits, flowControl};
@@ -280,9 +286,10 @@ SIM_EXPORT Status HidUart_SetUartConfig(Handle device, std::uint32_t baudRate,
     });
 }
 
-SIM_EXPORT Status HidUart_GetUartConfig(Handle device, std::uint32_t *baudRate,
-                                        std::uint8_t *dataBits, std::uint8_t *parity,
-                                        std::uint8_t *stopBits, std::uint8_t *flowControl)
+SIM_EXPORT Status HIDUART_API HidUart_GetUartConfig(Handle device, std::uint32_t *baudRate,
+                                                    std::uint8_t *dataBits, std::uint8_t *parity,
+                                                    std::uint8_t *stopBits,
+                                                    std::uint8_t *flowControl)
 {
     return sim().onHandle(HidUart::GetUartConfig, device, [&](SimBridge &bridge) {
         if (!baudRate || !dataBits || !parity || !stopBits || !flowControl)
@@ -296,23 +303,23 @@ SIM_EXPORT Status HidUart_GetUartConfig(Handle device, std::uint32_t *baudRate,
     });
 }
 
-SIM_EXPORT Status HidUart_StartBreak(Handle device, std::uint8_t duration)
+SIM_EXPORT Status HIDUART_API HidUart_StartBreak(Handle device, std::uint8_t duration)
 {
     (void)duration;
     return sim().onHandle(HidUart::StartBreak, device, [](SimBridge &) { return ok(); });
 }
 
-SIM_EXPORT Status HidUart_StopBreak(Handle device)
+SIM_EXPORT Status HIDUART_API HidUart_StopBreak(Handle device)
 {
     return sim().onHandle(HidUart::StopBreak, device, [](SimBridge &) { return ok(); });
 }
 
-SIM_EXPORT Status HidUart_Reset(Handle device)
+SIM_EXPORT Status HIDUART_API HidUart_Reset(Handle device)
 {
     return sim().onHandle(HidUart::Reset, device, [](SimBridge &) { return ok(); });
 }
 
-SIM_EXPORT Status HidUart_ReadLatch(Handle device, std::uint16_t *latchValue)
+SIM_EXPORT Status HIDUART_API HidUart_ReadLatch(Handle device, std::uint16_t *latchValue)
 {
     return sim().onHandle(HidUart::ReadLatch, device, [&](SimBridge &bridge) {
         if (!latchValue)
@@ -322,8 +329,8 @@ SIM_EXPORT Status HidUart_ReadLatch(Handle device, std::uint16_t *latchValue)
     });
 }
 
-SIM_EXPORT Status HidUart_WriteLatch(Handle device, std::uint16_t latchValue,
-                                     std::uint16_t latchMask)
+SIM_EXPORT Status HIDUART_API HidUart_WriteLatch(Handle device, std::uint16_t latchValue,
+                                                 std::uint16_t latchMask)
 {
     return sim().onHandle(HidUart::WriteLatch, device, [&](SimBridge &bridge) {
         bridge.latch = std::uint16_t((bridge.latch & ~latchMask) | (latchValue & latchMask));
@@ -331,9 +338,8 @@ SIM_EXPORT Status HidUart_WriteLatch(Handle device, std::uint16_t latchValue,
     });
 }
 
-#ifndef SIM_WITHOUT_PART_NUMBER
-SIM_EXPORT Status HidUart_GetPartNumber_T(Handle device, std::uint8_t *partNumber,
-                                          std::uint8_t *deviceVersion)
+SIM_EXPORT Status HIDUART_API HidUart_GetPartNumber_T(Handle device, std::uint8_t *partNumber,
+                                                      std::uint8_t *deviceVersion)
 {
     return sim().onHandle(HidUart::GetPartNumber, device, [&](SimBridge &) {
         if (!partNumber || !deviceVersion)
@@ -343,22 +349,21 @@ SIM_EXPORT Status HidUart_GetPartNumber_T(Handle device, std::uint8_t *partNumbe
         return ok();
     });
 }
-#endif
 
-SIM_EXPORT Status HidUart_GetLibraryVersion(std::uint8_t *major, std::uint8_t *minor,
-                                            std::int32_t *release)
+SIM_EXPORT Status HIDUART_API HidUart_GetLibraryVersion(std::uint8_t *major, std::uint8_t *minor,
+                                                        std::int32_t *release)
 {
     return sim().call(HidUart::GetLibraryVersion, [&] { return version(major, minor, release); });
 }
 
-SIM_EXPORT Status HidUart_GetHidLibraryVersion(std::uint8_t *major, std::uint8_t *minor,
-                                               std::int32_t *release)
+SIM_EXPORT Status HIDUART_API HidUart_GetHidLibraryVersion(std::uint8_t *major, std::uint8_t *minor,
+                                                           std::int32_t *release)
 {
     return sim().call(HidUart::GetHidLibraryVersion,
                       [&] { return version(major, minor, release); });
 }
 
-SIM_EXPORT Status HidUart_GetHidGuid(void *guid)
+SIM_EXPORT Status HIDUART_API HidUart_GetHidGuid(void *guid)
 {
     return sim().call(HidUart::GetHidGuid, [&] {
         if (!guid)

@@ -9,3 +9,7 @@ add_library(siminstrument STATIC
 target_include_directories(siminstrument PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(siminstrument PUBLIC hx402rprotocol)
 set_target_properties(siminstrument PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF)
+if(MINGW)
+    # mingw-w64 declares localtime_r only on request.
+    target_compile_definitions(siminstrument PRIVATE _POSIX_THREAD_SAFE_FUNCTIONS)
+endif()
