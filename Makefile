@@ -10,7 +10,8 @@
 #   make soak        one million readings through the whole chain
 # 32-bit Windows, cross-built here (Qt's base module is built once into
 # ~/.cache/meterview, MV_CACHE_DIR overrides), in the one folder build-windows/:
-#   make windows     the staged Windows folder build-windows/stage/
+#   make windows     the staged Windows folder build-windows/stage/ and its zip
+#                    build-windows/meterview-<version>-win32.zip
 # Benchmarks (print their figures; not tests):
 #   make bench       the chart repaint and the Excel export benchmarks
 BUILD ?= build
@@ -60,7 +61,7 @@ windows-configure:
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake -DMV_QT_PREFIX="$$qt"
 
 windows: windows-configure
-	cmake --build $(WINBUILD) -j$(JOBS) --target meterview UartBridge meter SLABHIDtoUART manual
+	cmake --build $(WINBUILD) -j$(JOBS) --target windows_zip
 
 # The benchmarks and the soak share one optimised build folder.
 bench-configure:
