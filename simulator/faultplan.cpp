@@ -1,6 +1,6 @@
 #include "faultplan.h"
 
-std::optional<std::int32_t> FaultPlan::call(int entry)
+std::optional<FaultPlan::Injected> FaultPlan::call(int entry)
 {
     ++callCounts[entry];
     const auto it = faults.find(entry);
@@ -11,19 +11,20 @@ std::optional<std::int32_t> FaultPlan::call(int entry)
         --fault.skip;
         return std::nullopt;
     }
-    const std::int32_t status = fault.status;
+    const Injected injected{fault.status, fault.bytes};
     if (fault.count > 0 && --fault.count == 0)
         faults.erase(it);
-    return status;
+    return injected;
 }
 
-void FaultPlan::fail(int entry, std::int32_t status, std::int32_t skip, std::int32_t count)
+void FaultPlan::fail(int entry, std::int32_t status, std::int32_t skip, std::int32_t count,
+                     std::int32_t bytes)
 {
     if (count == 0) {
         faults.erase(entry);
         return;
     }
-    faults[entry] = Fault{status, skip < 0 ? 0 : skip, count < 0 ? -1 : count};
+    faults[entry] = Fault{status, skip < 0 ? 0 : skip, count < 0 ? -1 : count, bytes < 0 ? -1 : bytes};
 }
 
 int FaultPlan::calls(int entry) const

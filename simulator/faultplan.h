@@ -9,9 +9,18 @@
 class FaultPlan
 {
 public:
-    // Counts a call and returns the status it is to fail with, if any.
-    std::optional<std::int32_t> call(int entry);
-    void fail(int entry, std::int32_t status, std::int32_t skip, std::int32_t count);
+    struct Injected
+    {
+        std::int32_t status;
+        // For a read or a write: at most this many bytes still move; -1: the
+        // call has no effect at all.
+        std::int32_t bytes;
+    };
+
+    // Counts a call and returns the failure it is to have, if any.
+    std::optional<Injected> call(int entry);
+    void fail(int entry, std::int32_t status, std::int32_t skip, std::int32_t count,
+              std::int32_t bytes = -1);
     void clearFailures() { faults.clear(); }
     int calls(int entry) const;
     void reset();
@@ -22,6 +31,7 @@ private:
         std::int32_t status;
         std::int32_t skip;
         std::int32_t count; // -1: until cleared
+        std::int32_t bytes;
     };
     std::map<int, Fault> faults;
     std::map<int, int> callCounts;

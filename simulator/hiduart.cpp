@@ -198,12 +198,18 @@ SIM_EXPORT Status HIDUART_API HidUart_Read(Handle device, std::uint8_t *buffer,
                                            std::uint32_t numBytesToRead,
                                            std::uint32_t *numBytesRead)
 {
-    return sim().onHandle(HidUart::Read, device, [&](SimBridge &bridge) {
+    return sim().onTransfer(HidUart::Read, device, [&](SimBridge &bridge, const Simulator::Transfer &transfer) {
         if (!buffer || !numBytesRead)
             return Status(SIM_INVALID_PARAMETER);
-        *numBytesRead = std::uint32_t(
-            bridge.read(buffer, numBytesToRead, sim().nowUs(), sim().lineRate(bridge)));
-        return ok();
+        if (numBytesToRead < 1 || numBytesToRead > SIM_MAX_READ_SIZE)
+            return Status(SIM_INVALID_REQUEST_LENGTH);
+        const std::uint32_t count = std::uint32_t(bridge.read(
+            buffer, std::min(numBytesToRead, transfer.maxBytes), sim().nowUs(), sim().lineRate(bridge)));
+        *numBytesRead = count;
+        if (transfer.status != SIM_SUCCESS)
+            return Status(transfer.status);
+        // The read time-out is never waited for: what has arrived is all.
+        return count < numBytesToRead ? Status(SIM_READ_TIMED_OUT) : ok();
     });
 }
 
@@ -211,12 +217,18 @@ SIM_EXPORT Status HIDUART_API HidUart_Write(Handle device, std::uint8_t *buffer,
                                             std::uint32_t numBytesToWrite,
                                             std::uint32_t *numBytesWritten)
 {
-    return sim().onHandle(HidUart::Write, device, [&](SimBridge &bridge) {
-        if ((!buffer && numBytesToWrite > 0) || !numBytesWritten)
+    return sim().onTransfer(HidUart::Write, device, [&](SimBridge &bridge, const Simulator::Transfer &transfer) {
+        if (!buffer || !numBytesWritten)
             return Status(SIM_INVALID_PARAMETER);
-        bridge.write(buffer, numBytesToWrite, sim().nowUs());
-        *numBytesWritten = numBytesToWrite;
-        return ok();
+        if (numBytesToWrite < 1 || numBytesToWrite > SIM_MAX_WRITE_SIZE)
+            return Status(SIM_INVALID_REQUEST_LENGTH);
+        const std::uint32_t count = std::min(numBytesToWrite, transfer.maxBytes);
+        bridge.write(buffer, count, sim().nowUs());
+        *numBytesWritten = count;
+        // A write that times out has waited for the whole write time-out.
+        if (transfer.status == SIM_WRITE_TIMED_OUT)
+            sim().waitMs(bridge.writeTimeoutMs);
+        return Status(transfer.status);
     });
 }
 

@@ -18,7 +18,7 @@ Hx402rInstrument::Hx402rInstrument(const Options &options)
         m.setVoltage = Voltages[i % 4];
         m.outputVoltage = m.setVoltage + m.setVoltage / 100;
         m.meterTime = m_scenario.meterTime(-86'400'000 + i * 300'000);
-        store(m);
+        keep(m);
     }
 }
 
@@ -64,49 +64,91 @@ void Hx402rInstrument::receive(const std::uint8_t *data, std::size_t size, std::
         case hx402r::StopStream:
             m_streaming = false;
             break;
-        case hx402r::SendStored:
+        case hx402r::SendStored: {
             // Busy with an earlier request: a real instrument ignores this one.
             if (m_line.size() > hx402r::MaxFrameSize)
                 break;
-            for (std::size_t i = 0; i < m_memory.size(); ++i) {
-                hx402r::Measurement m = m_memory[i];
-                m.recallActive = true;
-                m.recallLocation = int(i + 1);
-                send(m);
-            }
+            const std::optional<int> first = hx402r::decodeStoredRequest(command.payload);
+            if (first)
+                sendStored(*first);
             break;
+        }
         default:
             break;
         }
     }
 }
 
+bool Hx402rInstrument::store(std::int64_t nowMs)
+{
+    const std::int64_t at = instrumentMs(nowMs);
+    const InstrumentScenario::Moment moment = m_scenario.at(at);
+    if (moment.measurement.kind != 0 || moment.browseStep >= 0 || m_memory.size() >= MemorySize)
+        return false;
+    keep(moment.measurement);
+    showStore(moment, at);
+    return true;
+}
+
 void Hx402rInstrument::sendLiveReading(std::int64_t atMs)
 {
-    InstrumentScenario::Moment moment = m_scenario.at(instrumentMs(atMs));
-    if (moment.storing) {
-        if (m_lastStoredPhase != moment.phaseNumber && m_memory.size() < MemorySize) {
-            m_lastStoredPhase = moment.phaseNumber;
-            store(moment.measurement);
-        }
-        if (m_lastStoredPhase == moment.phaseNumber) {
-            moment.measurement.storeActive = true;
-            moment.measurement.storeLocation = int(m_memory.size());
-        }
+    const std::int64_t at = instrumentMs(atMs);
+    InstrumentScenario::Moment moment = m_scenario.at(at);
+    if (moment.browseStep >= 0) {
+        // Nothing to show with an empty memory.
+        if (m_memory.empty())
+            return;
+        const int location = std::max(1, int(m_memory.size()) - moment.browseStep);
+        hx402r::Measurement shown = m_memory[std::size_t(location - 1)];
+        shown.source = 1;
+        shown.recallActive = true;
+        shown.recallLocation = location;
+        send(shown);
+        return;
+    }
+    if (moment.storing && m_lastStoredPhase != moment.phaseNumber && m_memory.size() < MemorySize) {
+        m_lastStoredPhase = moment.phaseNumber;
+        keep(moment.measurement);
+        showStore(moment, at);
+    }
+    if (moment.phaseNumber == m_storeShownPhase && at < m_storeShownUntilMs) {
+        moment.measurement.storeActive = true;
+        moment.measurement.storeLocation = int(m_memory.size());
     }
     send(moment.measurement);
 }
 
-void Hx402rInstrument::store(hx402r::Measurement measurement)
+void Hx402rInstrument::sendStored(int firstLocation)
+{
+    for (std::size_t i = std::size_t(firstLocation - 1); i < m_memory.size(); ++i) {
+        hx402r::Measurement m = m_memory[i];
+        m.recallActive = true;
+        m.recallLocation = int(i + 1);
+        send(m);
+    }
+    send(hx402r::encodeFrame(hx402r::StoredEnd, hx402r::encodeStoredEnd(int(m_memory.size()))));
+}
+
+void Hx402rInstrument::keep(hx402r::Measurement measurement)
 {
     measurement.source = 0;
     measurement.storeActive = false;
     m_memory.push_back(measurement);
 }
 
+void Hx402rInstrument::showStore(const InstrumentScenario::Moment &moment, std::int64_t atInstrumentMs)
+{
+    m_storeShownPhase = moment.phaseNumber;
+    m_storeShownUntilMs = atInstrumentMs + StoreShownMs;
+}
+
 void Hx402rInstrument::send(const hx402r::Measurement &measurement)
 {
-    std::vector<std::uint8_t> frame = hx402r::encodeFrame(hx402r::Reading, hx402r::encodeMeasurement(measurement));
+    send(hx402r::encodeFrame(hx402r::Reading, hx402r::encodeMeasurement(measurement)));
+}
+
+void Hx402rInstrument::send(std::vector<std::uint8_t> frame)
+{
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     if (chance(m_random) < m_options.noiseRate) {
         std::uniform_int_distribution<int> byte(0, 255);

@@ -15,8 +15,11 @@
 // protocol of hx402rprotocol.h: after StartStream it sends a live reading of
 // its programme (instrumentscenario.h) every 500 ms of its own clock, as far
 // as the line carries them; readings the line has no room for are skipped;
-// StopStream ends that; SendStored sends its memory (source 0), oldest first.
-// Each insulation test stores its final reading in the memory (up to 999).
+// StopStream ends that; SendStored sends its memory (source 0) from the
+// location asked for on, oldest first, and then StoredEnd with the number of
+// readings in memory. Each insulation test stores its final reading in the
+// memory (up to 999), and so does the store key (store()); for three seconds
+// after a store the live readings of that test show the store indication.
 //
 // Its clock starts at the first call and runs timeScale times faster than
 // the caller's, so a ten-minute test can pass in seconds. A share noiseRate
@@ -39,17 +42,25 @@ public:
 
     std::string take(std::size_t maxBytes, std::int64_t nowMs) override;
     void receive(const std::uint8_t *data, std::size_t size, std::int64_t nowMs) override;
+    // Stores the resistance reading shown at nowMs; false for a voltage
+    // reading, while browsing the memory and when the memory is full.
+    bool store(std::int64_t nowMs) override;
 
     std::size_t storedCount() const { return m_memory.size(); }
 
-    static constexpr std::size_t MemorySize = 999;
+    static constexpr std::size_t MemorySize = hx402r::MemorySize;
     static constexpr int LivePeriodMs = 500;
+    static constexpr int StoreShownMs = 3000;
 
 private:
     std::int64_t instrumentMs(std::int64_t nowMs);
     void sendLiveReading(std::int64_t atMs);
-    void store(hx402r::Measurement measurement);
+    void sendStored(int firstLocation);
+    void keep(hx402r::Measurement measurement);
+    // The live readings of that test show the store indication for a while.
+    void showStore(const InstrumentScenario::Moment &moment, std::int64_t atInstrumentMs);
     void send(const hx402r::Measurement &measurement);
+    void send(std::vector<std::uint8_t> frame);
 
     Options m_options;
     InstrumentScenario m_scenario;
@@ -62,4 +73,7 @@ private:
     bool m_streaming = false;
     std::int64_t m_nextLiveMs = 0;
     std::int64_t m_lastStoredPhase = -1;
+    std::int64_t m_storeShownPhase = -1;
+    std::int64_t m_storeShownUntilMs = 0; // instrument time
+
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class Kind { Insulation, Ac, Dc };
+enum class Kind { Insulation, Ac, Dc, ReversedDc, Browse };
 
 struct Phase
 {
@@ -23,6 +23,10 @@ struct Phase
 const Phase Programme[] = {
     {Kind::Insulation, 65, 500, 900.0, 100, 0, false},
     {Kind::Ac, 20, 0, 0, 0, 0, false},
+    {Kind::Insulation, 30, 100, 0.08, 100, 0, false},
+    {Kind::Browse, 10, 0, 0, 0, 0, false},
+    {Kind::Insulation, 60, 5000, 2e7, 500, 1, false},
+    {Kind::ReversedDc, 10, 0, 0, 0, 0, false},
     {Kind::Insulation, 630, 1000, 6000.0, 500, 0, true},
     {Kind::Dc, 20, 0, 0, 0, 0, false},
     {Kind::Insulation, 75, 2500, 12000.0, 0, 0, false},
@@ -31,6 +35,7 @@ const Phase Programme[] = {
 
 constexpr double RampSeconds = 3.0;
 constexpr int StoreSeconds = 3;
+constexpr int BrowseSecondsEach = 2;
 
 double resistanceMohm(const Phase &p, double t)
 {
@@ -86,6 +91,11 @@ void setCurrent(hx402r::Measurement &m, double amperes)
 
 void setResistance(hx402r::Measurement &m, double mohm)
 {
+    if (mohm > InstrumentScenario::RangeTopMohm) {
+        setResistance(m, InstrumentScenario::RangeTopMohm);
+        m.text = InstrumentScenario::OverRangeText;
+        return;
+    }
     int unitExponent = mohm < 1.0 ? -1 : mohm < 1e3 ? 0 : mohm < 1e6 ? 1 : 2;
     const Shown s = shown(mohm / std::pow(1000.0, unitExponent));
     m.valueDigits = s.digits;
@@ -121,11 +131,14 @@ void insulation(hx402r::Measurement &m, const Phase &p, double t)
         m.polarizationIndex = int(std::lround(100.0 * resistanceMohm(p, 600) / resistanceMohm(p, 60)));
 }
 
-void voltage(hx402r::Measurement &m, bool dc, double t)
+void voltage(hx402r::Measurement &m, Kind kind, double t)
 {
     m.kind = 1;
-    m.dc = dc;
-    const double v = dc ? 24.0 + 0.35 * std::sin(t / 3.0) : 230.0 + 2.5 * std::sin(t / 4.0) + 0.4 * std::sin(t * 1.7);
+    m.dc = kind != Kind::Ac;
+    const double battery = 24.0 + 0.35 * std::sin(t / 3.0);
+    const double v = kind == Kind::Ac ? 230.0 + 2.5 * std::sin(t / 4.0) + 0.4 * std::sin(t * 1.7)
+        : kind == Kind::Dc            ? battery
+                                      : -battery;
     const Shown s = shown(v);
     m.valueDigits = s.digits;
     m.valueExp = s.exp;
@@ -170,7 +183,11 @@ InstrumentScenario::Moment InstrumentScenario::at(std::int64_t instrumentMs) con
         break;
     case Kind::Ac:
     case Kind::Dc:
-        voltage(m, phase->kind == Kind::Dc, t);
+    case Kind::ReversedDc:
+        voltage(m, phase->kind, t);
+        break;
+    case Kind::Browse:
+        moment.browseStep = int(t) / BrowseSecondsEach;
         break;
     }
     return moment;

@@ -83,6 +83,11 @@ void SimBridge::write(const std::uint8_t *data, std::size_t size, std::int64_t n
         source->receive(data, size, nowUs / 1000);
 }
 
+bool SimBridge::store(std::int64_t nowUs)
+{
+    return source && source->store(nowUs / 1000);
+}
+
 void SimBridge::feed(const std::uint8_t *data, std::size_t size)
 {
     fed.append(data, size);

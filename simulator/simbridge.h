@@ -54,6 +54,8 @@ public:
     // Moves what the line carried up to nowUs into the receive buffer.
     void carry(std::int64_t nowUs, double bytesPerSecond);
     void write(const std::uint8_t *data, std::size_t size, std::int64_t nowUs);
+    // Presses the device's store key; false when it has none or nothing to store.
+    bool store(std::int64_t nowUs);
 
     void feed(const std::uint8_t *data, std::size_t size);
     std::size_t pending() const { return fed.size(); }

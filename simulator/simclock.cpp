@@ -1,5 +1,7 @@
 #include "simclock.h"
 
+#include <thread>
+
 SimClock::SimClock()
     : realBase(Steady::now())
 {
@@ -36,6 +38,16 @@ void SimClock::advanceUs(std::int64_t us)
 {
     if (manual && us > 0)
         simBaseUs += us;
+}
+
+void SimClock::waitUs(std::int64_t us)
+{
+    if (us <= 0)
+        return;
+    if (manual)
+        simBaseUs += us;
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<std::int64_t>(static_cast<double>(us) / scale)));
 }
 
 void SimClock::reset()

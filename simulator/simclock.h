@@ -15,6 +15,9 @@ public:
     void setScale(double factor);
     void setManual(bool manual);
     void advanceUs(std::int64_t us);
+    // Lets us of this clock's time pass: sleeps on the real clock, moves a
+    // manual one on.
+    void waitUs(std::int64_t us);
     void reset();
 
 private:

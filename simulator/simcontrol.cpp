@@ -46,6 +46,11 @@ SIM_EXPORT std::int32_t SimCtl_DetachSource(std::int32_t id)
     return result(sim().detachSource(id));
 }
 
+SIM_EXPORT std::int32_t SimCtl_StoreReading(std::int32_t id)
+{
+    return result(sim().storeReading(id));
+}
+
 SIM_EXPORT std::int32_t SimCtl_Feed(std::int32_t id, const std::uint8_t *data, std::uint32_t size)
 {
     return result(sim().feed(id, data, size));
@@ -60,6 +65,13 @@ SIM_EXPORT std::int32_t SimCtl_FailCall(const char *name, std::int32_t status, s
                                         std::int32_t count)
 {
     return result(sim().fail(name, status, skip, count));
+}
+
+SIM_EXPORT std::int32_t SimCtl_FailTransfer(const char *name, std::int32_t status,
+                                            std::int32_t bytes, std::int32_t skip,
+                                            std::int32_t count)
+{
+    return result(sim().failTransfer(name, status, bytes, skip, count));
 }
 
 SIM_EXPORT void SimCtl_ClearFailures(void)

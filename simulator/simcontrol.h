@@ -24,9 +24,17 @@
  * HidUart_Read first moves what the line carried since the previous read
  * (fed bytes first, then bytes from the byte source), then returns at most
  * the requested number of bytes from the receive buffer, at once (the read
- * time-out is stored but never waited for). A silent line carries nothing:
- * idle time is not saved up. Bytes that reach a closed bridge are lost.
- * Opening a bridge and flushing its receive buffer restart the line.
+ * time-out is stored but never waited for); when that is fewer bytes than
+ * asked for, it returns SIM_READ_TIMED_OUT with the count of those it did
+ * read, as the vendor's library does. A silent line carries nothing: idle
+ * time is not saved up. Bytes that reach a closed bridge are lost. Opening a
+ * bridge and flushing its receive buffer restart the line.
+ *
+ * HidUart_Write hands the bytes to the device at once and reports them all
+ * written. A read of 0 or more than SIM_MAX_READ_SIZE bytes, and a write of
+ * 0 or more than SIM_MAX_WRITE_SIZE, are refused with
+ * SIM_INVALID_REQUEST_LENGTH. Time-outs and short counts come from
+ * SimCtl_FailTransfer.
  *
  * Status codes returned by HidUart_* (32-bit, 0 = success):
  */
@@ -35,6 +43,11 @@
 #define SIM_INVALID_HANDLE 0x02      /* null handle pointer */
 #define SIM_INVALID_DEVICE_OBJECT 0x03 /* not a handle of an open device */
 #define SIM_INVALID_PARAMETER 0x04   /* bad option, null buffer, bad config */
+#define SIM_INVALID_REQUEST_LENGTH 0x05 /* read or write length out of range */
+#define SIM_READ_ERROR 0x10          /* the read failed (injected only) */
+#define SIM_WRITE_ERROR 0x11         /* the write failed (injected only) */
+#define SIM_READ_TIMED_OUT 0x12      /* fewer bytes arrived than asked; the count says how many */
+#define SIM_WRITE_TIMED_OUT 0x13     /* not all bytes went out within the write time-out */
 #define SIM_DEVICE_IO_FAILED 0x14    /* the bridge behind the handle was unplugged */
 #define SIM_DEVICE_ACCESS_ERROR 0x15 /* the bridge is already open */
 #define SIM_UNKNOWN_ERROR 0xFF       /* the default status of an injected failure */
@@ -48,6 +61,10 @@
  */
 #define SIM_SERIAL_BUFFER 260
 #define SIM_PATH_BUFFER 512
+
+/* Largest lengths of one read and one write. */
+#define SIM_MAX_READ_SIZE 32768
+#define SIM_MAX_WRITE_SIZE 4096
 
 #include <stdint.h>
 
@@ -94,6 +111,13 @@ int32_t SimCtl_AttachDefaultSource(int32_t id);
 /* Removes the byte source, leaving the bridge silent. Returns 0, or -1. */
 int32_t SimCtl_DetachSource(int32_t id);
 
+/* Presses the store key of the device behind a bridge, plugged or not, open
+ * or not: the simulated instrument keeps the resistance reading it shows in
+ * its memory. Returns 0, or -1 for an unknown id, a bridge without a device,
+ * or a device that has nothing to store (a voltage reading, browsing its
+ * memory, memory full). */
+int32_t SimCtl_StoreReading(int32_t id);
+
 /* The device sends these bytes now: they queue ahead of the byte source and
  * cross the line at its rate while the bridge is open. Returns 0, or -1. */
 int32_t SimCtl_Feed(int32_t id, const uint8_t *data, uint32_t size);
@@ -111,6 +135,17 @@ void SimCtl_SetHotplugListener(SimCtl_HotplugListener listener, void *context);
  * failure of that name. Returns 0, or -1 for a name that is not an entry
  * point. */
 int32_t SimCtl_FailCall(const char *name, int32_t status, int32_t skip, int32_t count);
+
+/* Makes HidUart_Read or HidUart_Write fail part-way: its next `skip` calls
+ * work, then `count` calls (-1: all until cleared) move at most `bytes` bytes
+ * (a read hands out at most that many of those that arrived, the rest stay
+ * in the receive buffer; a write sends the first `bytes` of its bytes to the
+ * device), set the count to the bytes moved and return `status`. A write
+ * failing with SIM_WRITE_TIMED_OUT first waits the write time-out set with
+ * HidUart_SetTimeouts, on the simulator's clock. Replaces an earlier failure
+ * of that name. Returns 0, or -1 for another name or a negative `bytes`. */
+int32_t SimCtl_FailTransfer(const char *name, int32_t status, int32_t bytes, int32_t skip,
+                            int32_t count);
 
 /* Removes all injected failures. */
 void SimCtl_ClearFailures(void);

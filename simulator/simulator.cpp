@@ -229,6 +229,29 @@ bool Simulator::fail(const char *name, std::int32_t status, std::int32_t skip, s
     return true;
 }
 
+bool Simulator::failTransfer(const char *name, std::int32_t status, std::int32_t bytes,
+                             std::int32_t skip, std::int32_t count)
+{
+    const int entry = entryOf(name);
+    if ((entry != HidUart::Read && entry != HidUart::Write) || bytes < 0)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    faults.fail(entry, status, skip, count, bytes);
+    return true;
+}
+
+bool Simulator::storeReading(int id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    SimBridge *bridge = find(id);
+    return bridge && bridge->store(nowUs());
+}
+
+void Simulator::waitMs(std::uint32_t ms)
+{
+    clock.waitUs(std::int64_t(ms) * 1000);
+}
+
 void Simulator::clearFailures()
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);

@@ -27,8 +27,36 @@ public:
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
         if (const auto injected = faults.call(entry))
-            return *injected;
+            return injected->status;
         return work();
+    }
+
+    // How much of a read or a write may happen, and the status it then ends
+    // with (0: its own).
+    struct Transfer
+    {
+        std::uint32_t maxBytes = UINT32_MAX;
+        std::int32_t status = 0;
+    };
+
+    // A read or a write on the bridge behind an open handle: an injected
+    // failure that lets some bytes through reaches the work as its Transfer.
+    template<typename Work>
+    std::int32_t onTransfer(int entry, void *handle, Work &&work)
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        const auto injected = faults.call(entry);
+        if (injected && injected->bytes < 0)
+            return injected->status;
+        SimBridge *bridge = bridgeOf(handle);
+        if (!bridge)
+            return std::int32_t(SIM_INVALID_DEVICE_OBJECT);
+        if (!bridge->plugged)
+            return std::int32_t(SIM_DEVICE_IO_FAILED);
+        Transfer transfer;
+        if (injected)
+            transfer = {std::uint32_t(injected->bytes), injected->status};
+        return work(*bridge, transfer);
     }
 
     // Work on the plugged bridge with that device number.
@@ -62,6 +90,9 @@ public:
     void *openHandle(SimBridge &bridge);
     bool closeHandle(void *handle); // false when it is not a handle
     std::int64_t nowUs() const { return clock.nowUs(); }
+    // Blocks for ms of the simulator's time, as a vendor call that waits
+    // out its time-out; a manual clock is moved on instead.
+    void waitMs(std::uint32_t ms);
     double lineRate(const SimBridge &bridge) const;
 
     // Control API.
@@ -74,6 +105,9 @@ public:
     bool feed(int id, const std::uint8_t *data, std::uint32_t size);
     void setListener(SimCtl_HotplugListener listener, void *context);
     bool fail(const char *name, std::int32_t status, std::int32_t skip, std::int32_t count);
+    bool failTransfer(const char *name, std::int32_t status, std::int32_t bytes, std::int32_t skip,
+                      std::int32_t count);
+    bool storeReading(int id);
     void clearFailures();
     bool setTimeScale(double factor);
     void useManualClock(bool on);

@@ -199,6 +199,45 @@ std::optional<Measurement> decodeMeasurement(const std::vector<std::uint8_t> &pa
     return m;
 }
 
+namespace {
+
+std::vector<std::uint8_t> encodeU16(int v)
+{
+    return {std::uint8_t(v & 0xFF), std::uint8_t((v >> 8) & 0xFF)};
+}
+
+std::optional<int> decodeU16(const std::vector<std::uint8_t> &payload, int lo, int hi)
+{
+    if (payload.size() != 2)
+        return std::nullopt;
+    const int v = payload[0] | (payload[1] << 8);
+    return inRange(v, lo, hi) ? std::optional<int>(v) : std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodeStoredRequest(int firstLocation)
+{
+    return encodeU16(firstLocation);
+}
+
+std::optional<int> decodeStoredRequest(const std::vector<std::uint8_t> &payload)
+{
+    if (payload.empty())
+        return 1;
+    return decodeU16(payload, 1, MemorySize);
+}
+
+std::vector<std::uint8_t> encodeStoredEnd(int count)
+{
+    return encodeU16(count);
+}
+
+std::optional<int> decodeStoredEnd(const std::vector<std::uint8_t> &payload)
+{
+    return decodeU16(payload, 0, MemorySize);
+}
+
 const char *resistancePrefix(int unitExponent)
 {
     switch (unitExponent) {

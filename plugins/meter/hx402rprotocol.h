@@ -21,11 +21,17 @@
 //                 length, type and payload bytes
 //
 // Message types from the instrument:
-//   0x01 Reading   payload below
-// Commands from the program (empty payload):
-//   0x81 StartStream   send a live reading about twice a second
-//   0x82 StopStream    stop sending live readings
-//   0x83 SendStored    send every reading held in memory, oldest first
+//   0x01 Reading     payload below
+//   0x02 StoredEnd   2 bytes: the number of readings in memory (0 ... 999);
+//                    ends the answer to SendStored
+// Commands from the program:
+//   0x81 StartStream   send a live reading about twice a second (no payload)
+//   0x82 StopStream    stop sending live readings (no payload)
+//   0x83 SendStored    send the readings held in memory from a location on,
+//                      oldest first, each with the recall flag and its
+//                      location, then StoredEnd. Payload: none (from
+//                      location 1) or 2 bytes, the first location
+//                      (1 ... 999); another payload is ignored
 //
 // Reading payload (ReadingSize bytes):
 //
@@ -58,6 +64,9 @@
 //   49  2    absorption ratio, hundredths (0 = none)
 //   51  2    polarization index, hundredths (0 = none)
 //
+// A resistance above the instrument's range comes with the text the display
+// then shows ("OL") and the value of the range's top.
+//
 // A frame whose CRC does not match, or a Reading whose fields fall outside
 // these ranges, is dropped.
 namespace hx402r {
@@ -70,9 +79,11 @@ constexpr std::size_t MaxBody = 64;
 constexpr std::size_t MaxFrameSize = HeaderSize + MaxBody + CrcSize;
 constexpr std::size_t ReadingSize = 53;
 constexpr std::size_t MaxTextSize = 12;
+constexpr int MemorySize = 999;
 
 enum MessageType : std::uint8_t {
     Reading = 0x01,
+    StoredEnd = 0x02,
     StartStream = 0x81,
     StopStream = 0x82,
     SendStored = 0x83,
@@ -136,6 +147,16 @@ std::vector<std::uint8_t> encodeMeasurement(const Measurement &measurement);
 // The measurement in a Reading payload, or nothing when the payload has the
 // wrong size or a field out of range.
 std::optional<Measurement> decodeMeasurement(const std::vector<std::uint8_t> &payload);
+
+// SendStored's payload, asking from firstLocation on.
+std::vector<std::uint8_t> encodeStoredRequest(int firstLocation);
+// The first location a SendStored payload asks for, or nothing when the
+// payload is not one.
+std::optional<int> decodeStoredRequest(const std::vector<std::uint8_t> &payload);
+
+// StoredEnd's payload, and its count of readings (nothing when malformed).
+std::vector<std::uint8_t> encodeStoredEnd(int count);
+std::optional<int> decodeStoredEnd(const std::vector<std::uint8_t> &payload);
 
 // The resistance prefix that an unit exponent names ("" when out of range).
 const char *resistancePrefix(int unitExponent);

@@ -19,13 +19,14 @@ private:
     {
         explicit Line(const Hx402rInstrument::Options &options) : instrument(options) {}
 
-        void command(std::uint8_t type)
+        void command(std::uint8_t type, const std::vector<std::uint8_t> &payload = {})
         {
-            const std::vector<std::uint8_t> frame = encodeFrame(type);
+            const std::vector<std::uint8_t> frame = encodeFrame(type, payload);
             instrument.receive(frame.data(), frame.size(), nowMs);
         }
 
-        // Polls for durationMs and returns the readings that decode.
+        // Polls for durationMs and returns the readings that decode; the
+        // counts of StoredEnd messages go to storedEnds.
         std::vector<Measurement> run(std::int64_t durationMs)
         {
             std::vector<Measurement> readings;
@@ -34,8 +35,11 @@ private:
                 largestChunk = std::max(largestChunk, chunk.size());
                 for (const Message &m : decoder.feed(reinterpret_cast<const std::uint8_t *>(chunk.data()), chunk.size())) {
                     const auto reading = decodeMeasurement(m.payload);
+                    const auto count = decodeStoredEnd(m.payload);
                     if (m.type == Reading && reading)
                         readings.push_back(*reading);
+                    else if (m.type == StoredEnd && count)
+                        storedEnds.push_back(*count);
                     else
                         ++invalid;
                 }
@@ -49,6 +53,7 @@ private:
         std::int64_t nowMs = 5'000'000;
         std::size_t largestChunk = 0;
         int invalid = 0;
+        std::vector<int> storedEnds;
     };
 
     static Hx402rInstrument::Options quiet(double timeScale)
@@ -88,7 +93,18 @@ private Q_SLOTS:
         QVERIFY(line.run(100).size() <= 2);
     }
 
-    void insulationProgramme()
+    static double amperes(const Measurement &m)
+    {
+        const double scale = m.currentPrefix == 'p' ? 1e-12 : m.currentPrefix == 'n' ? 1e-9
+            : m.currentPrefix == 'u'                  ? 1e-6
+            : m.currentPrefix == 'm'                  ? 1e-3
+                                                      : 1.0;
+        return m.current() * scale;
+    }
+
+    // One whole cycle of the programme: every kind of reading it has, and
+    // the physics behind the insulation tests.
+    void programme()
     {
         Line line(quiet(10));
         const std::size_t storedBefore = line.instrument.storedCount();
@@ -96,33 +112,54 @@ private Q_SLOTS:
         const auto readings = line.run(InstrumentScenario::cycleMs() / 10);
         QVERIFY(readings.size() > 800);
         QCOMPARE(line.invalid, 0);
-        QCOMPARE(line.instrument.storedCount(), storedBefore + 4);
+        QCOMPARE(line.instrument.storedCount(), storedBefore + 6);
 
-        std::set<int> voltages;
-        bool ac = false, dc = false, store = false, pass250 = false, fail250 = false, invalidWhileRamping = false;
+        std::set<int> voltages, unitExponents, recalled;
+        std::set<char> currentPrefixes;
+        bool ac = false, dc = false, negativeDc = false, store = false, overRange = false, pass250 = false,
+             fail250 = false, failKohm = false, passGiga = false, invalidWhileRamping = false;
         const Measurement *previous = nullptr;
         for (const Measurement &m : readings) {
             QCOMPARE(m.source, 1);
-            QCOMPARE(std::stod(m.text), m.value()); // the number is what the display shows
             if (m.kind == 1) {
+                QCOMPARE(std::stod(m.text), m.value()); // the number is what the display shows
                 (m.dc ? dc : ac) = true;
-                QVERIFY(m.dc ? std::fabs(m.value() - 24) < 1 : std::fabs(m.value() - 230) < 5);
+                negativeDc = negativeDc || (m.dc && m.value() < 0);
+                QVERIFY(m.dc ? std::fabs(std::fabs(m.value()) - 24) < 1 : std::fabs(m.value() - 230) < 5);
+                previous = nullptr;
+                continue;
+            }
+            if (m.recallActive) {
+                // Browsing the memory: a stored reading, shown as it was kept.
+                QVERIFY(!m.storeActive && m.recallLocation >= 1);
+                recalled.insert(m.recallLocation);
                 previous = nullptr;
                 continue;
             }
             voltages.insert(m.setVoltage);
+            unitExponents.insert(m.unitExponent);
+            if (m.outputVoltage > 0)
+                currentPrefixes.insert(m.currentPrefix);
             store = store || m.storeActive;
+            if (m.text == InstrumentScenario::OverRangeText) {
+                overRange = true;
+                QCOMPARE(megohms(m), InstrumentScenario::RangeTopMohm);
+            } else {
+                QCOMPARE(std::stod(m.text), m.value());
+                QVERIFY(megohms(m) <= InstrumentScenario::RangeTopMohm);
+            }
             if (previous && previous->setVoltage == m.setVoltage)
                 QVERIFY(megohms(m) >= megohms(*previous)); // insulation charges up
-            if (m.outputVoltage >= m.setVoltage) {
-                const double amperes = m.current() * (m.currentPrefix == 'n' ? 1e-9 : m.currentPrefix == 'u' ? 1e-6 : 1e-3);
-                QVERIFY(std::fabs(amperes * megohms(m) * 1e6 / m.outputVoltage - 1) < 0.01);
-            } else if (m.comparatorActive) {
+            if (m.outputVoltage >= m.setVoltage && !overRange) {
+                QVERIFY(std::fabs(amperes(m) * megohms(m) * 1e6 / m.outputVoltage - 1) < 0.01);
+            } else if (m.comparatorActive && m.outputVoltage < m.setVoltage) {
                 invalidWhileRamping = invalidWhileRamping || m.verdict == 0;
             }
-            if (m.setVoltage == 250 && m.outputVoltage >= 250) {
-                pass250 = pass250 || m.verdict == 1;
-                fail250 = fail250 || m.verdict == 2;
+            if (m.outputVoltage >= m.setVoltage) {
+                pass250 = pass250 || (m.setVoltage == 250 && m.verdict == 1);
+                fail250 = fail250 || (m.setVoltage == 250 && m.verdict == 2);
+                failKohm = failKohm || (m.unitExponent == -1 && m.verdict == 2);
+                passGiga = passGiga || (m.limitUnit == 1 && m.verdict == 1);
             }
             if (m.timerActive) {
                 const int seconds = m.timerMinutes * 60 + m.timerSeconds;
@@ -133,28 +170,78 @@ private Q_SLOTS:
             }
             previous = &m;
         }
-        QCOMPARE(voltages, (std::set<int>{250, 500, 1000, 2500}));
-        QVERIFY(ac && dc && store && pass250 && fail250 && invalidWhileRamping);
+        QCOMPARE(voltages, (std::set<int>{100, 250, 500, 1000, 2500, 5000}));
+        QCOMPARE(unitExponents, (std::set<int>{-1, 0, 1, 2}));
+        QCOMPARE(currentPrefixes, (std::set<char>{'p', 'n', 'u', 'm'}));
+        QVERIFY(recalled.size() >= 3);
+        QVERIFY(ac && dc && negativeDc && store && overRange && pass250 && fail250 && failKohm && passGiga
+                && invalidWhileRamping);
         QVERIFY(readings.back().meterTime.hour > readings.front().meterTime.hour
                 || readings.back().meterTime.minute != readings.front().meterTime.minute);
     }
 
+    void sendsItsMemory_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("answers"); // a request made while busy sending is ignored
+        QTest::newRow("all") << QByteArray() << 1 << 7 << 1;
+        QTest::newRow("from location 5") << QByteArray("\x05\x00", 2) << 5 << 3 << 1;
+        QTest::newRow("from past the end") << QByteArray("\x08\x00", 2) << 8 << 0 << 2;
+        QTest::newRow("location 0 is no request") << QByteArray("\x00\x00", 2) << 0 << 0 << 0;
+        QTest::newRow("a one-byte payload is no request") << QByteArray("\x01", 1) << 0 << 0 << 0;
+    }
+
     void sendsItsMemory()
     {
+        QFETCH(QByteArray, request);
+        QFETCH(int, first);
+        QFETCH(int, sent);
+        QFETCH(int, answers);
         Hx402rInstrument::Options options = quiet(1);
         options.storedAtStart = 7;
         Line line(options);
-        line.command(SendStored);
-        line.command(SendStored); // still busy: ignored
+        const std::vector<std::uint8_t> payload(request.begin(), request.end());
+        line.command(SendStored, payload);
+        line.command(SendStored, payload);
         const auto stored = line.run(1000);
-        QCOMPARE(stored.size(), std::size_t(7));
+        QCOMPARE(int(stored.size()), sent);
+        QCOMPARE(line.storedEnds, std::vector<int>(std::size_t(answers), 7));
         for (std::size_t i = 0; i < stored.size(); ++i) {
             QCOMPARE(stored[i].source, 0);
             QCOMPARE(stored[i].kind, 0);
             QVERIFY(stored[i].recallActive);
-            QCOMPARE(stored[i].recallLocation, int(i + 1));
+            QCOMPARE(stored[i].recallLocation, first + int(i));
         }
         QVERIFY(line.run(1000).empty());
+    }
+
+    // The store key keeps the resistance reading on show, and the next
+    // transfer carries it.
+    void storeKey()
+    {
+        Line line(quiet(1));
+        line.command(StartStream);
+        const auto live = line.run(1000);
+        QVERIFY(!live.empty());
+        QVERIFY(line.instrument.store(line.nowMs));
+        QCOMPARE(line.instrument.storedCount(), std::size_t(6));
+        const auto after = line.run(1000);
+        QVERIFY(!after.empty() && after.front().storeActive);
+        QCOMPARE(after.front().storeLocation, 6);
+        line.command(StopStream);
+        line.run(200);
+        line.command(SendStored, encodeStoredRequest(6));
+        const auto stored = line.run(1000);
+        QCOMPARE(stored.size(), std::size_t(1));
+        QCOMPARE(stored.front().setVoltage, 500); // the first test of the programme
+        QCOMPARE(stored.front().recallLocation, 6);
+
+        // The AC phase of the programme: nothing to store.
+        line.nowMs += 70'000;
+        QVERIFY(!line.instrument.store(line.nowMs));
+        QCOMPARE(line.instrument.storedCount(), std::size_t(6));
     }
 
     void lineNoiseIsDropped()

@@ -26,9 +26,11 @@ SimLib::SimLib(const QString &path)
     SIM_RESOLVE(setStrings, SimCtl_SetStrings);
     SIM_RESOLVE(attachDefaultSource, SimCtl_AttachDefaultSource);
     SIM_RESOLVE(detachSource, SimCtl_DetachSource);
+    SIM_RESOLVE(storeReading, SimCtl_StoreReading);
     SIM_RESOLVE(feedBytes, SimCtl_Feed);
     SIM_RESOLVE(setHotplugListener, SimCtl_SetHotplugListener);
     SIM_RESOLVE(failCall, SimCtl_FailCall);
+    SIM_RESOLVE(failTransfer, SimCtl_FailTransfer);
     SIM_RESOLVE(clearFailures, SimCtl_ClearFailures);
     SIM_RESOLVE(setTimeScale, SimCtl_SetTimeScale);
     SIM_RESOLVE(useManualClock, SimCtl_UseManualClock);
@@ -42,7 +44,7 @@ SimLib::SimLib(const QString &path)
     SIM_RESOLVE(takeWritten, SimCtl_TakeWritten);
     SIM_RESOLVE(uartConfig, SimCtl_UartConfig);
 #undef SIM_RESOLVE
-    loaded = reset && uartConfig;
+    loaded = reset && uartConfig && storeReading && failTransfer;
 }
 
 bool SimLib::feed(int id, const QByteArray &bytes)

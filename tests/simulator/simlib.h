@@ -27,9 +27,11 @@ public:
     decltype(&SimCtl_SetStrings) setStrings = nullptr;
     decltype(&SimCtl_AttachDefaultSource) attachDefaultSource = nullptr;
     decltype(&SimCtl_DetachSource) detachSource = nullptr;
+    decltype(&SimCtl_StoreReading) storeReading = nullptr;
     decltype(&SimCtl_Feed) feedBytes = nullptr;
     decltype(&SimCtl_SetHotplugListener) setHotplugListener = nullptr;
     decltype(&SimCtl_FailCall) failCall = nullptr;
+    decltype(&SimCtl_FailTransfer) failTransfer = nullptr;
     decltype(&SimCtl_ClearFailures) clearFailures = nullptr;
     decltype(&SimCtl_SetTimeScale) setTimeScale = nullptr;
     decltype(&SimCtl_UseManualClock) useManualClock = nullptr;

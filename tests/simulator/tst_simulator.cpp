@@ -4,6 +4,9 @@
 
 #include <QtTest>
 
+enum class Transfer { Read, Write };
+Q_DECLARE_METATYPE(Transfer)
+
 // The simulated vendor library on its own: strings, line rate, failures and
 // unplugging, through its exported entry points.
 class TestSimulator : public QObject
@@ -20,6 +23,7 @@ private:
     HidUart::ReadFn readDevice = nullptr;
     HidUart::WriteFn writeDevice = nullptr;
     HidUart::SetUartConfigFn configure = nullptr;
+    HidUart::SetTimeoutsFn setTimeouts = nullptr;
 
     HidUart::Handle openFirst()
     {
@@ -50,8 +54,9 @@ private Q_SLOTS:
         writeDevice = reinterpret_cast<HidUart::WriteFn>(library.resolve("HidUart_Write"));
         configure = reinterpret_cast<HidUart::SetUartConfigFn>(
             library.resolve("HidUart_SetUartConfig"));
+        setTimeouts = reinterpret_cast<HidUart::SetTimeoutsFn>(library.resolve("HidUart_SetTimeouts"));
         QVERIFY(getNumDevices && getString && openDevice && closeDevice && readDevice
-                && writeDevice && configure);
+                && writeDevice && configure && setTimeouts);
     }
 
     void init()
@@ -142,7 +147,7 @@ private Q_SLOTS:
         // Idle time is not saved up.
         read(handle, 5000 * 2);
         sim.advanceClock(10000);
-        read(handle, 100000);
+        read(handle, SIM_MAX_READ_SIZE);
         QCOMPARE(sim.pendingBytes(id), 0);
         sim.advanceClock(10000);
         sim.feed(id, QByteArray(5000, 'b'));
@@ -174,6 +179,92 @@ private Q_SLOTS:
         QCOMPARE(readDevice(handle, &byte, 1, &got), SIM_UNKNOWN_ERROR);
         QCOMPARE(read(handle, 10), QByteArray("abc"));
         closeDevice(handle);
+    }
+
+    // Reads and writes with the vendor's statuses: a read of fewer bytes
+    // than asked times out with those it read, lengths out of range are
+    // refused, and an injected part-way failure moves only some bytes; a
+    // write time-out waits the write time-out first.
+
+    void transfers_data()
+    {
+        QTest::addColumn<Transfer>("kind");
+        QTest::addColumn<quint32>("asked");
+        QTest::addColumn<int>("failStatus"); // 0: none injected
+        QTest::addColumn<int>("failBytes");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("moved");
+        QTest::addColumn<int>("waitedMs");
+        QTest::newRow("read all asked") << Transfer::Read << 10u << 0 << 0 << SIM_SUCCESS << 10 << 0;
+        QTest::newRow("read fewer arrived") << Transfer::Read << 100u << 0 << 0 << SIM_READ_TIMED_OUT << 50 << 0;
+        QTest::newRow("read nothing") << Transfer::Read << 0u << 0 << 0 << SIM_INVALID_REQUEST_LENGTH << 0 << 0;
+        QTest::newRow("read too long") << Transfer::Read << quint32(SIM_MAX_READ_SIZE + 1) << 0 << 0
+                                       << SIM_INVALID_REQUEST_LENGTH << 0 << 0;
+        QTest::newRow("read times out part-way") << Transfer::Read << 40u << SIM_READ_TIMED_OUT << 7
+                                                 << SIM_READ_TIMED_OUT << 7 << 0;
+        QTest::newRow("read error, nothing read") << Transfer::Read << 40u << SIM_READ_ERROR << 0 << SIM_READ_ERROR
+                                                  << 0 << 0;
+        QTest::newRow("write all") << Transfer::Write << 6u << 0 << 0 << SIM_SUCCESS << 6 << 0;
+        QTest::newRow("write nothing") << Transfer::Write << 0u << 0 << 0 << SIM_INVALID_REQUEST_LENGTH << 0 << 0;
+        QTest::newRow("write too long") << Transfer::Write << quint32(SIM_MAX_WRITE_SIZE + 1) << 0 << 0
+                                        << SIM_INVALID_REQUEST_LENGTH << 0 << 0;
+        QTest::newRow("write times out, short count") << Transfer::Write << 6u << SIM_WRITE_TIMED_OUT << 2
+                                                      << SIM_WRITE_TIMED_OUT << 2 << 500;
+        QTest::newRow("write times out, nothing sent") << Transfer::Write << 6u << SIM_WRITE_TIMED_OUT << 0
+                                                       << SIM_WRITE_TIMED_OUT << 0 << 500;
+        QTest::newRow("write error at once") << Transfer::Write << 6u << SIM_WRITE_ERROR << 3 << SIM_WRITE_ERROR
+                                             << 3 << 0;
+    }
+
+    void transfers()
+    {
+        QFETCH(Transfer, kind);
+        QFETCH(quint32, asked);
+        QFETCH(int, failStatus);
+        QFETCH(int, failBytes);
+        QFETCH(int, status);
+        QFETCH(int, moved);
+        QFETCH(int, waitedMs);
+        const int id = sim.plug(nullptr, nullptr);
+        HidUart::Handle handle = openFirst();
+        QVERIFY(handle);
+        QCOMPARE(setTimeouts(handle, 0, 500), 0);
+        const char *entry = kind == Transfer::Read ? "HidUart_Read" : "HidUart_Write";
+        if (failStatus != 0)
+            QCOMPARE(sim.failTransfer(entry, failStatus, failBytes, 0, 1), 0);
+        sim.feed(id, QByteArray(50, 'r'));
+        sim.advanceClock(1000);
+        const qint64 before = sim.now();
+        QByteArray buffer(int(std::max<quint32>(asked, 1)), 'w');
+        quint32 count = 12345;
+        auto *bytes = reinterpret_cast<quint8 *>(buffer.data());
+        const int result = kind == Transfer::Read ? readDevice(handle, bytes, asked, &count)
+                                                  : writeDevice(handle, bytes, asked, &count);
+        QCOMPARE(result, status);
+        if (status != SIM_INVALID_REQUEST_LENGTH)
+            QCOMPARE(int(count), moved);
+        QCOMPARE(sim.now() - before, qint64(waitedMs));
+        if (kind == Transfer::Read) {
+            QCOMPARE(buffer.left(moved), QByteArray(moved, 'r'));
+            QCOMPARE(read(handle, 100).size(), 50 - moved); // the rest stays in the buffer
+        } else {
+            QCOMPARE(sim.written(id), QByteArray(moved, 'w'));
+        }
+        QCOMPARE(sim.failTransfer("HidUart_Open", SIM_UNKNOWN_ERROR, 0, 0, 1), -1);
+        QCOMPARE(sim.failTransfer(entry, SIM_UNKNOWN_ERROR, -1, 0, 1), -1);
+        closeDevice(handle);
+    }
+
+    // The store key of the device behind a bridge.
+    void storeReading()
+    {
+        const int silent = sim.plug(nullptr, nullptr);
+        QCOMPARE(sim.storeReading(silent), -1); // no device
+        QCOMPARE(sim.storeReading(99), -1);
+        sim.attachDefaultSource(silent);
+        QCOMPARE(sim.storeReading(silent), 0); // the instrument starts on an insulation test
+        sim.unplug(silent);
+        QCOMPARE(sim.storeReading(silent), 0);
     }
 
     void handles()
