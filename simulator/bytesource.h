@@ -19,6 +19,9 @@ public:
     // Bytes the host wrote to the device at nowMs.
     virtual void receive(const std::uint8_t *data, std::size_t size, std::int64_t nowMs) = 0;
 
+    // The number of readings in the device's memory; -1 when it has none.
+    virtual int storedReadings() const { return -1; }
+
     // The device's store key, pressed at nowMs: it keeps what it shows in
     // its memory. False when it has nothing it can store.
     virtual bool store(std::int64_t nowMs)

@@ -38,3 +38,11 @@ void FaultPlan::reset()
     faults.clear();
     callCounts.clear();
 }
+
+std::vector<FaultPlan::Failure> FaultPlan::failures() const
+{
+    std::vector<Failure> out;
+    for (const auto &[entry, fault] : faults)
+        out.push_back({entry, fault.status, fault.skip, fault.count});
+    return out;
+}

@@ -3,12 +3,21 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 // Injected failures and call counts of the vendor entry points, by entry
 // number.
 class FaultPlan
 {
 public:
+    struct Failure
+    {
+        int entry;
+        std::int32_t status;
+        std::int32_t skip;  // calls that still work first
+        std::int32_t count; // -1: until cleared
+    };
+
     struct Injected
     {
         std::int32_t status;
@@ -23,6 +32,7 @@ public:
               std::int32_t bytes = -1);
     void clearFailures() { faults.clear(); }
     int calls(int entry) const;
+    std::vector<Failure> failures() const;
     void reset();
 
 private:

@@ -2,6 +2,9 @@
 #include "export.h"
 #include "simulator.h"
 
+#include "controlsocket.h"
+#include "controlstart.h"
+
 namespace {
 
 Simulator &sim()
@@ -135,4 +138,14 @@ SIM_EXPORT std::int32_t SimCtl_UartConfig(std::int32_t id, std::uint32_t *baudRa
                                           std::uint8_t *stopBits, std::uint8_t *flowControl)
 {
     return result(sim().uartConfig(id, baudRate, dataBits, parity, stopBits, flowControl));
+}
+
+SIM_EXPORT std::int32_t SimCtl_StartControlSocket(void)
+{
+    return result(startControl());
+}
+
+SIM_EXPORT void SimCtl_StopControlSocket(void)
+{
+    stopControlSocket();
 }

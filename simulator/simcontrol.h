@@ -193,6 +193,23 @@ int32_t SimCtl_TakeWritten(int32_t id, uint8_t *buffer, uint32_t capacity);
 int32_t SimCtl_UartConfig(int32_t id, uint32_t *baudRate, uint8_t *dataBits, uint8_t *parity,
                           uint8_t *stopBits, uint8_t *flowControl);
 
+/* --- Outside control (simctl) ------------------------------------------------- */
+
+/* The library listens for simctl on a local socket of the user: in the
+ * folder "meterview" of $XDG_RUNTIME_DIR (or /tmp/meterview-<uid> when that
+ * is unset), a private folder (mode 0700) holding sim-<pid>.sock (mode 0600)
+ * for each running program. A thread of its own accepts one connection at a
+ * time from processes of the same user only, reads one command line and
+ * runs it through this API; its only effect on the GUI thread is the queued
+ * hotplug delivery described above. Inside a program named meterview it
+ * starts when the library is loaded and stops when the event loop ends;
+ * elsewhere only through this call. Returns 0 when listening (or already),
+ * -1 when it cannot (the reason on stderr; always on Windows). */
+int32_t SimCtl_StartControlSocket(void);
+
+/* Stops listening and removes the socket. */
+void SimCtl_StopControlSocket(void);
+
 #ifdef __cplusplus
 }
 #endif

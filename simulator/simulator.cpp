@@ -1,5 +1,6 @@
 #include "simulator.h"
 
+#include "bytesource.h"
 #include "defaultsource.h"
 #include "notifierdelivery.h"
 
@@ -138,7 +139,7 @@ void Simulator::notify(bool arrived, const std::string &path)
         current(context, arrived ? 1 : 0, path.c_str());
 }
 
-int Simulator::plug(const char *serial, const char *path)
+int Simulator::plug(const char *serial, const char *path, std::unique_ptr<ByteSource> source)
 {
     int id;
     std::string pathCopy;
@@ -147,6 +148,7 @@ int Simulator::plug(const char *serial, const char *path)
         id = nextId;
         addBridge(serial ? serial : "SIM" + std::to_string(id),
                   path ? path : "/dev/hidraw" + std::to_string(id));
+        find(id)->setSource(std::move(source));
         pathCopy = find(id)->path;
     }
     notify(true, pathCopy);
@@ -351,4 +353,32 @@ bool Simulator::uartConfig(int id, std::uint32_t *baudRate, std::uint8_t *dataBi
     if (flowControl)
         *flowControl = config.flowControl;
     return true;
+}
+
+std::vector<Simulator::BridgeState> Simulator::bridgeStates() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    std::vector<BridgeState> states;
+    for (const auto &entry : bridges) {
+        const SimBridge &bridge = *entry.second;
+        if (!bridge.plugged && !bridge.open)
+            continue;
+        const ByteSource *source = bridge.byteSource();
+        states.push_back({bridge.id, bridge.serial, bridge.path, bridge.plugged, bridge.open,
+                          source ? source->storedReadings() : -1});
+    }
+    return states;
+}
+
+std::vector<FaultPlan::Failure> Simulator::failures() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    return faults.failures();
+}
+
+int Simulator::firstPlugged() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    const SimBridge *bridge = deviceAt(0, HidUart::VendorId, HidUart::ProductId);
+    return bridge ? bridge->id : -1;
 }

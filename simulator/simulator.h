@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bytesource.h"
 #include "faultplan.h"
 #include "simbridge.h"
 #include "simclock.h"
@@ -10,8 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
-
-
+#include <vector>
 
 // The state of the simulated vendor library: the bridges, the open handles,
 // the clock, injected failures and the hotplug listener. Every entry point
@@ -97,7 +97,7 @@ public:
 
     // Control API.
     void reset(bool withDefaultBridge);
-    int plug(const char *serial, const char *path);
+    int plug(const char *serial, const char *path, std::unique_ptr<ByteSource> source = nullptr);
     bool unplug(int id);
     bool setStrings(int id, const char *serial, const char *path);
     bool attachDefaultSource(int id);
@@ -121,6 +121,21 @@ public:
     int takeWritten(int id, std::uint8_t *buffer, std::uint32_t capacity);
     bool uartConfig(int id, std::uint32_t *baudRate, std::uint8_t *dataBits, std::uint8_t *parity,
                     std::uint8_t *stopBits, std::uint8_t *flowControl) const;
+
+    // For the control socket.
+    struct BridgeState
+    {
+        int id;
+        std::string serial;
+        std::string path;
+        bool plugged;
+        bool open;
+        int storedReadings; // -1: no instrument with a memory behind it
+    };
+    // The plugged bridges, and unplugged ones still open, in plug order.
+    std::vector<BridgeState> bridgeStates() const;
+    std::vector<FaultPlan::Failure> failures() const;
+    int firstPlugged() const; // the id of device number 0, or -1
 
 private:
     Simulator();

@@ -43,8 +43,11 @@ SimLib::SimLib(const QString &path)
     SIM_RESOLVE(pendingBytes, SimCtl_PendingBytes);
     SIM_RESOLVE(takeWritten, SimCtl_TakeWritten);
     SIM_RESOLVE(uartConfig, SimCtl_UartConfig);
+    SIM_RESOLVE(startControlSocket, SimCtl_StartControlSocket);
+    SIM_RESOLVE(stopControlSocket, SimCtl_StopControlSocket);
 #undef SIM_RESOLVE
-    loaded = reset && uartConfig && storeReading && failTransfer;
+    loaded = reset && uartConfig && storeReading && failTransfer && startControlSocket
+        && stopControlSocket;
 }
 
 bool SimLib::feed(int id, const QByteArray &bytes)

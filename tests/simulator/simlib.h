@@ -44,6 +44,8 @@ public:
     decltype(&SimCtl_PendingBytes) pendingBytes = nullptr;
     decltype(&SimCtl_TakeWritten) takeWritten = nullptr;
     decltype(&SimCtl_UartConfig) uartConfig = nullptr;
+    decltype(&SimCtl_StartControlSocket) startControlSocket = nullptr;
+    decltype(&SimCtl_StopControlSocket) stopControlSocket = nullptr;
 
     bool feed(int id, const QByteArray &bytes);
     QByteArray written(int id);
