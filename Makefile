@@ -8,10 +8,13 @@
 #                    a longer run: make fuzz FUZZ_SECONDS=3600
 #   make wincheck    syntax check of the Windows-only sources (mingw-w64)
 #   make soak        one million readings through the whole chain
+#   make test-release  a user's pass through the Linux release archive
 # 32-bit Windows, cross-built here (Qt's base module is built once into
 # ~/.cache/meterview, MV_CACHE_DIR overrides), in the one folder build-windows/:
 #   make windows     the staged Windows folder build-windows/stage/ and its zip
 #                    build-windows/meterview-<version>-win32.zip
+# The Linux release (a portable folder as a .tar.gz, in build-release/):
+#   make release
 # Benchmarks (print their figures; not tests):
 #   make bench       the chart repaint and the Excel export benchmarks
 BUILD ?= build
@@ -21,7 +24,7 @@ FUZZ_SECONDS ?= 60
 WINBUILD ?= build-windows
 
 .PHONY: run test bench build configure clean test-asan test-tsan fuzz wincheck soak bench-configure \
-        windows windows-configure
+        windows windows-configure release test-release
 
 configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -63,6 +66,17 @@ windows-configure:
 windows: windows-configure
 	cmake --build $(WINBUILD) -j$(JOBS) --target windows_zip
 
+# The release is built in a folder of its own, optimised, without the suite;
+# its tests unpack the archive and use it as a user would.
+release:
+	scripts/install-deps.sh run
+	cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMV_BUILD_TESTS=OFF -DMV_RELEASE_TESTS=ON
+	cmake --build build-release -j$(JOBS) --target package
+
+test-release: release
+	scripts/install-deps.sh release
+	cd build-release && ctest --output-on-failure -j$(JOBS)
+
 # The benchmarks and the soak share one optimised build folder.
 bench-configure:
 	scripts/install-deps.sh bench
@@ -78,4 +92,4 @@ soak: bench-configure
 	build-bench/bench/soak/layout/soak
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench $(WINBUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench build-release $(WINBUILD)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of a package set when any is missing.
-# Usage: scripts/install-deps.sh run|test|bench|ci|windows
+# Usage: scripts/install-deps.sh run|test|bench|ci|windows|release
 set -euo pipefail
 
 run_packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
@@ -13,6 +13,9 @@ ci_packages=(clang libclang-rt-14-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x8
 # deb-src entry (dpkg-dev unpacks it), Wine with its 32-bit half for the tests.
 windows_packages=(gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
                   mingw-w64-i686-dev dpkg-dev zip wine wine32:i386)
+# The release tests: entry validation, GLib's launcher, the virtual display's
+# mouse and screenshots, the udev rule.
+release_packages=(desktop-file-utils libglib2.0-bin xdotool imagemagick udev procps)
 
 wanted=("${run_packages[@]}")
 case "${1:-run}" in
@@ -21,7 +24,8 @@ case "${1:-run}" in
     bench) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
     ci) wanted+=("${test_packages[@]}" "${ci_packages[@]}") ;;
     windows) wanted+=("${windows_packages[@]}") ;;
-    *) echo "usage: $0 run|test|bench|ci|windows" >&2; exit 2 ;;
+    release) wanted+=("${release_packages[@]}") ;;
+    *) echo "usage: $0 run|test|bench|ci|windows|release" >&2; exit 2 ;;
 esac
 
 sudo_cmd=()
