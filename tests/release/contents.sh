@@ -14,17 +14,14 @@ name=meterview-$MV_VERSION-linux-x86_64
 
 # The file list.
 expected=(70-meterview.rules Lib/libUartBridge.so Lib/libmeter.so README.txt
-          "Software User Manual.pdf" install-desktop-entry.sh libSLABHIDtoUART.so meterview
+          "Software User Manual.pdf" install-desktop-entry.sh libSLABHIDtoUART.so meterview simctl
           icons/scalable/apps/com.quarvel.meterview.svg)
 for pixels in $MV_ICON_PIXELS; do
     expected+=("icons/${pixels}x${pixels}/apps/com.quarvel.meterview.png")
 done
-[ "$MV_WITH_SIMCTL" = 1 ] && expected+=(simctl)
 diff -u <(printf '%s\n' "${expected[@]}" | sort) <(cd "$folder" && find . -type f -o -type l | sed 's|^\./||' | sort) \
     || fail "the folder's files differ from the release's list (- expected, + found)"
-programs=(meterview install-desktop-entry.sh)
-[ "$MV_WITH_SIMCTL" = 1 ] && programs+=(simctl)
-for program in "${programs[@]}"; do
+for program in meterview simctl install-desktop-entry.sh; do
     [ -x "$folder/$program" ] || fail "$program is not executable"
 done
 

@@ -1,7 +1,7 @@
 # Shared by the release tests (sourced): the archive under test, a scratch
 # folder removed at exit, and the unpacking every test starts from.
 # The tests take their settings from the environment that CTest gives them:
-# MV_ARCHIVE, MV_VERSION, MV_BUILD_DIR, MV_SOURCE_DIR, MV_ICON_PIXELS, MV_WITH_SIMCTL.
+# MV_ARCHIVE, MV_VERSION, MV_BUILD_DIR, MV_SOURCE_DIR, MV_ICON_PIXELS.
 
 fail() {
     echo "FAIL: $*" >&2

@@ -3,8 +3,9 @@
 # under a virtual X server): meterview is started twice, first from the
 # unpacked folder and then through the desktop entry's Exec line (by GLib's
 # launcher, which reads the entry as desktops do). Each time the user presses
-# Connect, sees the simulated instrument's readings, presses Close, and
-# options.xml is written beside the program, the only file it adds there.
+# Connect (the folder's simctl sees the simulated bridge opened), sees the
+# simulated instrument's readings, presses Close, and options.xml is written
+# beside the program, the only file it adds there.
 # Usage: user_session.sh <unpacked folder> <desktop entry> [screenshot folder]
 set -euo pipefail
 folder=$1 entry=$2 shots=${3:-}
@@ -55,6 +56,15 @@ region_changed() { # <window> <digest before> <x> <y> <w> <h>
     [ "$(region "$1" "$3" "$4" "$5" "$6")" != "$2" ]
 }
 
+# The folder's simctl asks the simulated library inside the program.
+simctl_status() { # <pid>
+    "$folder/simctl" --pid "$1" status 2>&1
+}
+
+bridge_is() { # <pid> <open|closed>: the one simulated bridge is in that state
+    simctl_status "$1" | grep -qE "^bridge [0-9]+ .*  $2, instrument"
+}
+
 user_pass() { # <how the program was started>
     local how=$1 window pid
     window=$(timeout 30 xdotool search --sync --onlyvisible --name '^HX402R v1\.00 $' | head -1) \
@@ -64,20 +74,16 @@ user_pass() { # <how the program was started>
         || fail "$how: the window belongs to $(readlink "/proc/$pid/exe"), not $program"
     eval "$(xdotool getwindowgeometry --shell "$window")"
 
-    # Places in the default layout (no options.xml): the toolbar's left end
-    # with Connect and Disconnect, its right end with Close, and the body of
-    # the resistance record table.
-    local toolbar records
-    toolbar=$(settled "$window" 0 0 240 48) || fail "$how: the window never settled"
+    # Places in the default layout (no options.xml): Connect at the toolbar's
+    # left end, Close at its right end, and the body of the resistance table.
+    local records
     records=$(settled "$window" 0 450 430 120) || fail "$how: the window never settled"
+    bridge_is "$pid" closed || fail "$how: the simulated bridge is not there, closed: $(simctl_status "$pid")"
     xdotool mousemove --window "$window" 40 25 click 1
-    wait_for 10 region_changed "$window" "$toolbar" 0 0 240 48 \
-        || fail "$how: Connect did not connect (the toolbar stayed as it was)"
+    wait_for 10 bridge_is "$pid" open \
+        || fail "$how: Connect did not open the simulated bridge: $(simctl_status "$pid")"
     wait_for 15 region_changed "$window" "$records" 0 450 430 120 \
         || fail "$how: no reading of the simulated instrument reached the record table"
-    if [ -x "$folder/simctl" ]; then
-        "$folder/simctl" status || fail "$how: simctl status failed"
-    fi
     [ -z "$shots" ] || import -window root "$shots/$how.png"
 
     xdotool mousemove --window "$window" $((WIDTH - 25)) 25 click 1
