@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Syntax-checks every Windows-only source with the mingw-w64 cross compiler
-# against the installed Qt headers: the *_win.cpp files, the ActiveQt Excel
-# backend (*_ax.cpp and whatever includes QAxObject, against our declaration
-# of the QAxObject calls in cmake/wincheck/), the program entry and the
-# resource scripts (through windres). Any error fails the check.
+# against the installed Qt headers: the *_win.cpp and *_com.cpp files, every
+# source that includes a Windows SDK header itself or through its own header
+# (the COM client of Excel), the program entry and the resource scripts
+# (through windres). Any error fails the check.
 # Usage: scripts/wincheck.sh [source-dir]
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
@@ -19,10 +19,12 @@ command -v "$cxx" >/dev/null || { echo "wincheck: $cxx not found (scripts/instal
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+windows_headers='^#include <(windows|objbase|oleauto|oaidl|ole2|dbt|shellapi|wrl/client)\.h>'
 sources=()
 while IFS= read -r f; do sources+=("$f"); done < <(
-    { find app plugins simulator \( -name '*_win.cpp' -o -name '*_ax.cpp' \) -not -path '*/build*'
-      grep -rl --include='*.cpp' '^#include <QAx' app plugins; } | sort -u)
+    { find app plugins simulator \( -name '*_win.cpp' -o -name '*_com.cpp' \) -not -path '*/build*'
+      grep -rlE --include='*.cpp' --include='*.h' "$windows_headers" app plugins simulator \
+          | sed 's/\.h$/.cpp/' | while IFS= read -r f; do [ -f "$f" ] && echo "$f"; done; } | sort -u)
 sources+=(app/main.cpp)
 resources=()
 while IFS= read -r f; do resources+=("$f"); done < <(
@@ -32,7 +34,7 @@ while IFS= read -r f; do resources+=("$f"); done < <(
 # Qt's headers are system headers here so that only our own code must be free
 # of warnings; Qt builds Windows code with UNICODE.
 flags=(-std=c++17 -fsyntax-only -Wall -Wextra -Werror -DUNICODE -D_UNICODE
-       -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -I"$work" -isystem "$root/cmake/wincheck")
+       -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -I"$work")
 for module in "" QtCore QtGui QtWidgets; do flags+=(-isystem "$qt/$module"); done
 while IFS= read -r dir; do flags+=(-I"$dir"); done < <(
     find interfaces app plugins simulator -name '*.h' -not -path '*/build*' -printf '%h\n' | sort -u)

@@ -8,8 +8,8 @@ class IAutomationObject;
 // Makes the fresh, unbound automation object that an export starts with.
 using AutomationFactory = std::function<std::unique_ptr<IAutomationObject>()>;
 
-// The platform's automation object: QAxObject where ActiveQt exists, our own
-// workbook writer elsewhere.
+// The platform's automation object: our COM client of Excel on Windows, our
+// own workbook writer elsewhere.
 std::unique_ptr<IAutomationObject> createPlatformAutomationObject();
 
 // The factory that exports use; the platform's unless one was installed.

@@ -14,26 +14,27 @@ bool ExcelApplication::setControl(const QString &name)
     return bound;
 }
 
-QVariant ExcelApplication::dynamicCall(const char *member, const QVariantList &args)
+QVariant ExcelApplication::dynamicCall(const char *member, const QVariantList &args, bool *ok)
 {
     if (!bound)
-        return QVariant();
+        return ExcelObject::dynamicCall(member, args, ok);
     for (const char *property : {"Visible", "DisplayAlerts"}) {
         if (isPropertyWrite(member, property, args)) {
             setProperty(property, args.first());
-            return QVariant();
+            return carriedOut(ok);
         }
     }
     if (isMember(member, "Visible"))
-        return visible;
+        return carriedOut(ok, visible);
     if (isMember(member, "DisplayAlerts"))
-        return displayAlerts;
+        return carriedOut(ok, displayAlerts);
     if (isMember(member, "Quit")) {
         for (const auto &workbook : *workbooks)
             workbook->close();
         workbooks->clear();
+        return carriedOut(ok);
     }
-    return QVariant();
+    return ExcelObject::dynamicCall(member, args, ok);
 }
 
 bool ExcelApplication::setProperty(const char *name, const QVariant &value)

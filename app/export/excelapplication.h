@@ -11,7 +11,7 @@ public:
     ExcelApplication();
 
     bool setControl(const QString &name) override;
-    QVariant dynamicCall(const char *member, const QVariantList &args = {}) override;
+    QVariant dynamicCall(const char *member, const QVariantList &args = {}, bool *ok = nullptr) override;
     bool setProperty(const char *name, const QVariant &value) override;
     std::unique_ptr<IAutomationObject> querySubObject(const char *member, const QVariantList &args = {}) override;
 

@@ -1,6 +1,7 @@
 #include "excelexport.h"
 
 #include "automationfactory.h"
+#include "filewritewatch.h"
 #include "iautomationobject.h"
 
 #include <QAbstractItemModel>
@@ -36,8 +37,23 @@ void ExcelExport::call(const std::unique_ptr<IAutomationObject> &object, const c
         object->dynamicCall(member, args);
 }
 
+// Excel's SaveAs returns nothing, so its result alone cannot tell a saved
+// workbook from a failed one: a call that raised no error and left a new,
+// non-empty file at the path counts as saved as well as one that returns true.
+bool ExcelExport::saveAs(const QString &fileName)
+{
+    const FileWriteWatch watch(fileName);
+    bool ok = false;
+    const QVariant result =
+        workbook->dynamicCall("SaveAs(const QString &,int,QString,QString,bool,bool)",
+                              {serverPath(fileName), xlWorkbookNormal, QStringLiteral(""), QStringLiteral(""),
+                               false, false},
+                              &ok);
+    return result.toBool() || (ok && watch.written());
+}
+
 ExcelExport::Outcome ExcelExport::run(const QAbstractItemModel &model, const QStringList &headers,
-                                      const QString &serverPath)
+                                      const QString &fileName)
 {
     application = createAutomationObject();
     if (!application || !application->setControl(QStringLiteral("Excel.Application"))) {
@@ -84,11 +100,7 @@ ExcelExport::Outcome ExcelExport::run(const QAbstractItemModel &model, const QSt
 
     // A workbook that lacks part of the table is not saved: it would be reported
     // as a failure, so it must not be left at the user's path either.
-    const bool saved = complete
-        && workbook->dynamicCall("SaveAs(const QString &,int,QString,QString,bool,bool)",
-                                 {serverPath, xlWorkbookNormal, QStringLiteral(""), QStringLiteral(""),
-                                  false, false})
-               .toBool();
+    const bool saved = complete && saveAs(fileName);
     call(workbook, "Close(Boolean)", {false});
     application->dynamicCall("Quit(void)");
     return saved ? Outcome::Saved : Outcome::Failed;

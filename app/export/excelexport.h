@@ -23,8 +23,8 @@ public:
     ExcelExport(const ExcelExport &) = delete;
     ExcelExport &operator=(const ExcelExport &) = delete;
 
-    // serverPath is the file path as the server expects it (see serverPath()).
-    Outcome run(const QAbstractItemModel &model, const QStringList &headers, const QString &serverPath);
+    // fileName is the workbook's path here; the server gets it as serverPath().
+    Outcome run(const QAbstractItemModel &model, const QStringList &headers, const QString &fileName);
 
     // Excel takes paths with backslashes, whatever platform the program runs on.
     static QString serverPath(const QString &fileName);
@@ -34,6 +34,7 @@ private:
                                              const char *member, const QVariantList &args = {});
     void call(const std::unique_ptr<IAutomationObject> &object, const char *member,
               const QVariantList &args = {});
+    bool saveAs(const QString &fileName);
 
     // Declared parent first, so that destruction frees the ranges and cells
     // first and the application last.

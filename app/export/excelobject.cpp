@@ -7,8 +7,10 @@ bool ExcelObject::setControl(const QString &)
     return false;
 }
 
-QVariant ExcelObject::dynamicCall(const char *, const QVariantList &)
+QVariant ExcelObject::dynamicCall(const char *, const QVariantList &, bool *ok)
 {
+    if (ok)
+        *ok = false;
     return QVariant();
 }
 
@@ -35,6 +37,13 @@ bool ExcelObject::isPropertyWrite(const char *member, const char *property, cons
 {
     return args.size() == 1
         && (isMember(member, property) || isMember(member, QByteArray("Set").append(property).constData()));
+}
+
+QVariant ExcelObject::carriedOut(bool *ok, const QVariant &result)
+{
+    if (ok)
+        *ok = true;
+    return result;
 }
 
 int ExcelObject::indexArgument(const QVariantList &args, int at)

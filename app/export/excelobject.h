@@ -8,7 +8,7 @@ class ExcelObject : public IAutomationObject
 {
 public:
     bool setControl(const QString &name) override;
-    QVariant dynamicCall(const char *member, const QVariantList &args = {}) override;
+    QVariant dynamicCall(const char *member, const QVariantList &args = {}, bool *ok = nullptr) override;
     bool setProperty(const char *name, const QVariant &value) override;
     std::unique_ptr<IAutomationObject> querySubObject(const char *member, const QVariantList &args = {}) override;
 
@@ -19,4 +19,6 @@ protected:
     static bool isPropertyWrite(const char *member, const char *property, const QVariantList &args);
     // The 1-based index in an "Item(int)" call, or 0.
     static int indexArgument(const QVariantList &args, int at = 0);
+    // The result of a call that the object carried out.
+    static QVariant carriedOut(bool *ok, const QVariant &result = QVariant());
 };

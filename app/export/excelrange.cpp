@@ -8,19 +8,19 @@ ExcelRange::ExcelRange(std::shared_ptr<SheetContents> sheet, const CellRange &ra
 {
 }
 
-QVariant ExcelRange::dynamicCall(const char *member, const QVariantList &args)
+QVariant ExcelRange::dynamicCall(const char *member, const QVariantList &args, bool *ok)
 {
     for (const char *property : {"Value", "NumberFormat"}) {
         if (isPropertyWrite(member, property, args)) {
             setProperty(property, args.first());
-            return QVariant();
+            return carriedOut(ok);
         }
     }
     if (isMember(member, "Value"))
-        return value();
+        return carriedOut(ok, value());
     if (isMember(member, "NumberFormat"))
-        return sheet->numberFormat(range.top, range.left);
-    return QVariant();
+        return carriedOut(ok, sheet->numberFormat(range.top, range.left));
+    return ExcelObject::dynamicCall(member, args, ok);
 }
 
 bool ExcelRange::setProperty(const char *name, const QVariant &value)

@@ -11,7 +11,7 @@ class ExcelRange : public ExcelObject
 public:
     ExcelRange(std::shared_ptr<SheetContents> sheet, const CellRange &range);
 
-    QVariant dynamicCall(const char *member, const QVariantList &args = {}) override;
+    QVariant dynamicCall(const char *member, const QVariantList &args = {}, bool *ok = nullptr) override;
     bool setProperty(const char *name, const QVariant &value) override;
 
 private:

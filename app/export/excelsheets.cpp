@@ -8,9 +8,11 @@ ExcelSheets::ExcelSheets(std::shared_ptr<WorkbookData> workbook)
 {
 }
 
-QVariant ExcelSheets::dynamicCall(const char *member, const QVariantList &)
+QVariant ExcelSheets::dynamicCall(const char *member, const QVariantList &args, bool *ok)
 {
-    return isMember(member, "Count") ? QVariant(workbook->sheetCount()) : QVariant();
+    if (isMember(member, "Count"))
+        return carriedOut(ok, workbook->sheetCount());
+    return ExcelObject::dynamicCall(member, args, ok);
 }
 
 std::unique_ptr<IAutomationObject> ExcelSheets::querySubObject(const char *member, const QVariantList &args)

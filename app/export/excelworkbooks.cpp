@@ -13,15 +13,15 @@ std::shared_ptr<WorkbookData> ExcelWorkbooks::add()
     return workbooks->back();
 }
 
-QVariant ExcelWorkbooks::dynamicCall(const char *member, const QVariantList &)
+QVariant ExcelWorkbooks::dynamicCall(const char *member, const QVariantList &args, bool *ok)
 {
     if (isMember(member, "Add")) {
         add();
-        return true;
+        return carriedOut(ok, true);
     }
     if (isMember(member, "Count"))
-        return int(workbooks->size());
-    return QVariant();
+        return carriedOut(ok, int(workbooks->size()));
+    return ExcelObject::dynamicCall(member, args, ok);
 }
 
 std::unique_ptr<IAutomationObject> ExcelWorkbooks::querySubObject(const char *member, const QVariantList &args)

@@ -10,7 +10,7 @@ class ExcelWorkbooks : public ExcelObject
 public:
     explicit ExcelWorkbooks(std::shared_ptr<WorkbookList> workbooks);
 
-    QVariant dynamicCall(const char *member, const QVariantList &args = {}) override;
+    QVariant dynamicCall(const char *member, const QVariantList &args = {}, bool *ok = nullptr) override;
     std::unique_ptr<IAutomationObject> querySubObject(const char *member, const QVariantList &args = {}) override;
 
 private:

@@ -20,7 +20,7 @@ void exportTable(QWidget *parent, const QAbstractItemModel *model, const QString
     // Where a backslash is no separator, a name holding one cannot reach Excel's
     // path form unchanged; saving it elsewhere would be worse than failing.
     if (QDir::separator() == QLatin1Char('\\') || !fileName.contains(QLatin1Char('\\')))
-        outcome = excel.run(*model, headers, ExcelExport::serverPath(fileName));
+        outcome = excel.run(*model, headers, fileName);
 
     const char *text = QT_TRANSLATE_NOOP("Widget", "The datas is exported failed.");
     if (outcome == ExcelExport::Outcome::Saved)

@@ -88,16 +88,16 @@ public:
 
     bool setControl(const QString &name) override { return inner->setControl(name); }
     bool setProperty(const char *name, const QVariant &value) override { return inner->setProperty(name, value); }
-    QVariant dynamicCall(const char *member, const QVariantList &args) override
+    QVariant dynamicCall(const char *member, const QVariantList &args, bool *ok) override
     {
         if (!QByteArray(member).startsWith("SaveAs"))
-            return inner->dynamicCall(member, args);
+            return inner->dynamicCall(member, args, ok);
         peakBeforeSaveKiB = statusKiB("VmHWM");
         resetPeak();
         const long before = statusKiB("VmRSS");
         QElapsedTimer timer;
         timer.start();
-        const QVariant result = inner->dynamicCall(member, args);
+        const QVariant result = inner->dynamicCall(member, args, ok);
         saveSeconds = timer.nsecsElapsed() / 1e9;
         saveGrowthKiB = statusKiB("VmHWM") - before;
         return result;

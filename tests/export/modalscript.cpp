@@ -8,6 +8,8 @@
 ModalScript::ModalScript(QList<Answer> answers)
     : answers(std::move(answers))
 {
+    // A platform's native dialogs (Windows has them) are no widgets to answer.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     timer.setInterval(0);
     connect(&timer, &QTimer::timeout, this, &ModalScript::poll);
     timer.start();

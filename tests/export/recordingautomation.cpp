@@ -1,5 +1,7 @@
 #include "recordingautomation.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 AutomationFactory AutomationRecorder::factory()
@@ -26,10 +28,21 @@ bool RecordingAutomation::setControl(const QString &control)
     return recorder.controlResult;
 }
 
-QVariant RecordingAutomation::dynamicCall(const char *member, const QVariantList &args)
+QVariant RecordingAutomation::dynamicCall(const char *member, const QVariantList &args, bool *ok)
 {
     recorder.calls.append({name, QStringLiteral("dynamicCall"), QString::fromLatin1(member), args});
-    return QString::fromLatin1(member).startsWith(QLatin1String("SaveAs(")) ? recorder.saveAsResult : QVariant();
+    const bool saveAs = QString::fromLatin1(member).startsWith(QLatin1String("SaveAs("));
+    if (ok)
+        *ok = !(saveAs && recorder.saveAsRaises);
+    if (!saveAs)
+        return QVariant();
+    if (!recorder.saveAsWrites.isNull()) {
+        // The server's path form has backslashes, whatever the platform.
+        QFile file(args.value(0).toString().replace(QLatin1Char('\\'), QDir::separator()));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(recorder.saveAsWrites);
+    }
+    return recorder.saveAsResult;
 }
 
 bool RecordingAutomation::setProperty(const char *property, const QVariant &value)

@@ -26,6 +26,8 @@ public:
     int alive = 0;
     bool controlResult = true;
     QVariant saveAsResult = true;
+    bool saveAsRaises = false;  // SaveAs reports that the server raised an error
+    QByteArray saveAsWrites;    // written at SaveAs's path unless null
     QSet<QString> missingObjects; // queries, by name, that give no object
 
     // A factory of recording application objects for setAutomationFactory.
@@ -39,7 +41,7 @@ public:
     ~RecordingAutomation() override;
 
     bool setControl(const QString &name) override;
-    QVariant dynamicCall(const char *member, const QVariantList &args = {}) override;
+    QVariant dynamicCall(const char *member, const QVariantList &args = {}, bool *ok = nullptr) override;
     bool setProperty(const char *name, const QVariant &value) override;
     std::unique_ptr<IAutomationObject> querySubObject(const char *member, const QVariantList &args = {}) override;
 

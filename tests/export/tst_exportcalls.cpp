@@ -1,3 +1,4 @@
+#include "exportexpectations.h"
 #include "exportfixtures.h"
 #include "modalscript.h"
 #include "recordingautomation.h"
@@ -6,9 +7,11 @@
 #include <exporttable.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace ExportExpectations;
 using namespace ExportFixtures;
 
 namespace {
@@ -17,56 +20,6 @@ const QString exportedText = QStringLiteral("The datas is exported successfully.
 const QString failedText = QStringLiteral("The datas is exported failed.");
 const QString notInstalledText =
     QStringLiteral("The datas is exported failed, your computer may not have installed excel.");
-
-// Equal values of the same type, lists compared element by element.
-bool sameVariant(const QVariant &a, const QVariant &b)
-{
-    if (a.userType() != b.userType())
-        return false;
-    if (a.userType() != QMetaType::QVariantList)
-        return a == b;
-    const QVariantList left = a.toList();
-    const QVariantList right = b.toList();
-    if (left.size() != right.size())
-        return false;
-    for (int i = 0; i < left.size(); ++i) {
-        if (!sameVariant(left.at(i), right.at(i)))
-            return false;
-    }
-    return true;
-}
-
-QString describe(const QVariant &value)
-{
-    if (value.userType() != QMetaType::QVariantList)
-        return QStringLiteral("%1:%2").arg(QString::fromLatin1(value.typeName()), value.toString());
-    QStringList items;
-    for (const QVariant &item : value.toList())
-        items.append(describe(item));
-    return QStringLiteral("[%1]").arg(items.join(QLatin1String(", ")));
-}
-
-QString describe(const AutomationCall &call)
-{
-    QStringList args;
-    for (const QVariant &arg : call.args)
-        args.append(describe(arg));
-    return QStringLiteral("%1 %2 %3 (%4)").arg(call.object, call.operation, call.member, args.join(QLatin1String(", ")));
-}
-
-void compareCalls(const QVector<AutomationCall> &actual, const QVector<AutomationCall> &expected)
-{
-    for (int i = 0; i < std::min(actual.size(), expected.size()); ++i) {
-        const AutomationCall &a = actual.at(i);
-        const AutomationCall &e = expected.at(i);
-        bool same = a.object == e.object && a.operation == e.operation && a.member == e.member
-            && a.args.size() == e.args.size();
-        for (int k = 0; same && k < a.args.size(); ++k)
-            same = sameVariant(a.args.at(k), e.args.at(k));
-        QVERIFY2(same, qPrintable(QStringLiteral("call %1: got %2, expected %3").arg(i).arg(describe(a), describe(e))));
-    }
-    QCOMPARE(actual.size(), expected.size());
-}
 
 QVector<AutomationCall> callsOf(const QVector<AutomationCall> &calls, const QString &member)
 {
@@ -102,10 +55,11 @@ private:
         return script.seen;
     }
 
-    void verifyMessage(const QList<ModalSeen> &seen, const QString &text)
+    // The last of the dialogs seen is the export's message box.
+    void verifyMessage(const QList<ModalSeen> &seen, const QString &text, int dialogs = 2)
     {
-        QCOMPARE(seen.size(), 2);
-        const ModalSeen &box = seen.at(1);
+        QCOMPARE(seen.size(), dialogs);
+        const ModalSeen &box = seen.last();
         QCOMPARE(box.kind, QStringLiteral("message"));
         QCOMPARE(box.text, text);
         QCOMPARE(box.title, QString());
@@ -128,20 +82,7 @@ private Q_SLOTS:
 
     void init() { recorder = AutomationRecorder(); }
 
-    void callSequence_data()
-    {
-        QTest::addColumn<QStringList>("headers");
-        QTest::addColumn<QVariantList>("rows");
-        QTest::addColumn<QStringList>("rangeTexts");
-        QTest::newRow("three resistance rows") << resistanceHeaders() << resistanceRows(3)
-                                               << QStringList{"B2:B4", "C2:F4", "A2:F4"};
-        QTest::newRow("three voltage rows")
-            << voltageHeaders() << voltageRows(3) << QStringList{"B2:B4", "C2:D4", "A2:D4"};
-        QTest::newRow("empty resistance table")
-            << resistanceHeaders() << QVariantList() << QStringList{"B2:B1", "C2:F1", "A2:F1"};
-        QTest::newRow("empty voltage table")
-            << voltageHeaders() << QVariantList() << QStringList{"B2:B1", "C2:D1", "A2:D1"};
-    }
+    void callSequence_data() { addExportCases(); }
 
     void callSequence()
     {
@@ -151,40 +92,8 @@ private Q_SLOTS:
         const auto model = tableModel(rows, headers.size());
         const QList<ModalSeen> seen = runExport(*model, headers, fileName());
         verifyMessage(seen, exportedText);
-
-        const QString app = QStringLiteral("application");
-        const QString workbooks = QStringLiteral("Workbooks()");
-        const QString workbook = QStringLiteral("ActiveWorkBook()");
-        const QString sheet = QStringLiteral("Item(1)");
-        const QString rangeMember = QStringLiteral("Range(const QString&)");
-        const QString formatMember = QStringLiteral("SetNumberFormat(const QString&)");
-        QVector<AutomationCall> expected{
-            {app, "setControl", "Excel.Application", {}},
-            {app, "dynamicCall", "SetVisible(bool)", {false}},
-            {app, "setProperty", "DisplayAlerts", {false}},
-            {app, "querySubObject", "Workbooks", {}},
-            {workbooks, "dynamicCall", "Add", {}},
-            {app, "querySubObject", "ActiveWorkBook", {}},
-            {workbook, "querySubObject", "Sheets", {}},
-            {"Sheets()", "querySubObject", "Item(int)", {1}},
-        };
-        for (int k = 1; k <= headers.size(); ++k) {
-            expected.append({sheet, "querySubObject", "Cells(int,int)", {1, k}});
-            expected.append({QStringLiteral("Cells(1,%1)").arg(k), "dynamicCall", "Value", {headers.at(k - 1)}});
-        }
-        const auto range = [&](int i) { return QStringLiteral("Range(%1)").arg(rangeTexts.at(i)); };
-        expected.append({sheet, "querySubObject", rangeMember, {rangeTexts.at(0)}});
-        expected.append({range(0), "dynamicCall", formatMember, {QStringLiteral("yyyy-MM-dd hh:mm:ss")}});
-        expected.append({sheet, "querySubObject", rangeMember, {rangeTexts.at(1)}});
-        expected.append({range(1), "dynamicCall", formatMember, {QStringLiteral("@")}});
-        expected.append({sheet, "querySubObject", rangeMember, {rangeTexts.at(2)}});
-        expected.append({range(2), "setProperty", "Value", {QVariant(rows)}});
-        expected.append({workbook, "dynamicCall", saveAsMember,
-                         {QDir::toNativeSeparators(fileName()).replace('/', '\\'), -4143, QString(""),
-                          QString(""), false, false}});
-        expected.append({workbook, "dynamicCall", "Close(Boolean)", {false}});
-        expected.append({app, "dynamicCall", "Quit(void)", {}});
-        compareCalls(recorder.calls, expected);
+        const QString serverPath = QDir::toNativeSeparators(fileName()).replace('/', '\\');
+        compareCalls(recorder.calls, exportCalls(headers, rows, rangeTexts, serverPath));
         QCOMPARE(recorder.alive, 0);
     }
 
@@ -221,20 +130,55 @@ private Q_SLOTS:
         QCOMPARE(recorder.alive, 0);
     }
 
-    void failingSaveAsStillClosesAndQuits_data()
+    // Excel's SaveAs returns no value: the workbook counts as saved when SaveAs
+    // returns true, or raises no error and leaves a new, non-empty file. In
+    // every case the workbook is closed and Excel quit afterwards.
+    void saveAsOutcome_data()
     {
-        QTest::addColumn<QVariant>("saveAsResult");
-        QTest::newRow("false") << QVariant(false);
-        QTest::newRow("nothing") << QVariant();
-        QTest::newRow("zero") << QVariant(0);
+        QTest::addColumn<QVariant>("result");
+        QTest::addColumn<bool>("raises");
+        QTest::addColumn<bool>("staleFile"); // a file an hour old at the path before
+        QTest::addColumn<QByteArray>("writes");
+        QTest::addColumn<bool>("saved");
+        const QByteArray none;
+        const QByteArray book("workbook");
+        QTest::newRow("true") << QVariant(true) << false << false << none << true;
+        QTest::newRow("false") << QVariant(false) << false << false << none << false;
+        QTest::newRow("zero") << QVariant(0) << false << false << none << false;
+        QTest::newRow("no value, file written") << QVariant() << false << false << book << true;
+        QTest::newRow("no value, stale file rewritten") << QVariant() << false << true << book << true;
+        QTest::newRow("no value, no file") << QVariant() << false << false << none << false;
+        QTest::newRow("no value, stale file") << QVariant() << false << true << none << false;
+        QTest::newRow("no value, empty file") << QVariant() << false << false << QByteArray("") << false;
+        QTest::newRow("error, file written") << QVariant() << true << false << book << false;
     }
 
-    void failingSaveAsStillClosesAndQuits()
+    void saveAsOutcome()
     {
-        QFETCH(QVariant, saveAsResult);
-        recorder.saveAsResult = saveAsResult;
+        QFETCH(QVariant, result);
+        QFETCH(bool, raises);
+        QFETCH(bool, staleFile);
+        QFETCH(QByteArray, writes);
+        QFETCH(bool, saved);
+        const QString path = dir.filePath(QStringLiteral("outcome.xls"));
+        QFile::remove(path);
+        if (staleFile) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old workbook");
+            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        }
+        recorder.saveAsResult = result;
+        recorder.saveAsRaises = raises;
+        recorder.saveAsWrites = writes;
         const auto model = tableModel(voltageRows(2), 4);
-        verifyMessage(runExport(*model, voltageHeaders(), fileName()), failedText);
+        // The file dialog asks before it names an existing file.
+        QList<ModalScript::Answer> answers{ModalScript::chooseFile(path), ModalScript::press()};
+        if (staleFile)
+            answers.insert(1, ModalScript::press(QMessageBox::Yes));
+        ModalScript script(answers);
+        exportTable(&window, model.get(), voltageHeaders());
+        verifyMessage(script.seen, saved ? exportedText : failedText, answers.size());
         QVERIFY(recorder.calls.size() >= 3);
         const auto last = recorder.calls.mid(recorder.calls.size() - 3);
         QCOMPARE(last.at(0).member, saveAsMember);

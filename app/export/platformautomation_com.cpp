@@ -1,8 +1,8 @@
 #include "automationfactory.h"
 
-#include "axautomationobject.h"
+#include "comautomationobject.h"
 
 std::unique_ptr<IAutomationObject> createPlatformAutomationObject()
 {
-    return std::make_unique<AxAutomationObject>();
+    return std::make_unique<ComAutomationObject>();
 }

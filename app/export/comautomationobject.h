@@ -1,0 +1,39 @@
+#pragma once
+
+#include "comdispatch.h"
+#include "iautomationobject.h"
+
+#include <oaidl.h>
+#include <wrl/client.h>
+
+#include <memory>
+#include <optional>
+
+class ComApartment;
+
+// The automation seam over COM: an object of a local automation server such
+// as Excel, driven through its IDispatch. Member strings are read as ActiveQt
+// reads them: a bare property name with one value writes the property and
+// without one reads it; a prototype "Name(...)" calls the method Name, unless
+// the server has no such member and it is a setter "SetX(value)" of a
+// property X.
+class ComAutomationObject : public IAutomationObject
+{
+public:
+    // A new, unbound object; COM is set up on this thread, the GUI thread.
+    ComAutomationObject();
+    ~ComAutomationObject() override;
+
+    // Starts the server registered for the ProgID, e.g. "Excel.Application".
+    bool setControl(const QString &name) override;
+    QVariant dynamicCall(const char *member, const QVariantList &args = {}, bool *ok = nullptr) override;
+    bool setProperty(const char *name, const QVariant &value) override;
+    std::unique_ptr<IAutomationObject> querySubObject(const char *member, const QVariantList &args = {}) override;
+
+private:
+    ComAutomationObject(std::shared_ptr<ComApartment> apartment, Microsoft::WRL::ComPtr<IDispatch> object);
+
+    // Declared first, so that COM outlives the interface this object holds.
+    std::shared_ptr<ComApartment> apartment;
+    std::optional<ComDispatch> dispatch;
+};
