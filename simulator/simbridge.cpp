@@ -88,6 +88,11 @@ bool SimBridge::store(std::int64_t nowUs)
     return source && source->store(nowUs / 1000);
 }
 
+int SimBridge::storedReadings() const
+{
+    return source ? source->storedReadings() : -1;
+}
+
 void SimBridge::feed(const std::uint8_t *data, std::size_t size)
 {
     fed.append(data, size);

@@ -57,6 +57,7 @@ public:
     void write(const std::uint8_t *data, std::size_t size, std::int64_t nowUs);
     // Presses the device's store key; false when it has none or nothing to store.
     bool store(std::int64_t nowUs);
+    int storedReadings() const;
 
     void feed(const std::uint8_t *data, std::size_t size);
     std::size_t pending() const { return fed.size(); }

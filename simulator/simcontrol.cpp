@@ -54,6 +54,16 @@ SIM_EXPORT std::int32_t SimCtl_StoreReading(std::int32_t id)
     return result(sim().storeReading(id));
 }
 
+SIM_EXPORT std::int32_t SimCtl_StoredReadings(std::int32_t id)
+{
+    return sim().storedReadings(id);
+}
+
+SIM_EXPORT std::int32_t SimCtl_Replug(std::int32_t id)
+{
+    return result(sim().replug(id));
+}
+
 SIM_EXPORT std::int32_t SimCtl_Feed(std::int32_t id, const std::uint8_t *data, std::uint32_t size)
 {
     return result(sim().feed(id, data, size));

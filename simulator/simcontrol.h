@@ -101,6 +101,11 @@ int32_t SimCtl_Plug(const char *serial, const char *path);
  * for an unknown id. */
 int32_t SimCtl_Unplug(int32_t id);
 
+/* Plugs an unplugged bridge in again, with its strings and the device behind
+ * it (the same instrument, its memory kept). Calls the listener. Returns 0,
+ * or -1 for an unknown id or a bridge that is plugged. */
+int32_t SimCtl_Replug(int32_t id);
+
 /* Replaces the strings (NULL keeps one). Returns 0, or -1 for an unknown id. */
 int32_t SimCtl_SetStrings(int32_t id, const char *serial, const char *path);
 
@@ -117,6 +122,10 @@ int32_t SimCtl_DetachSource(int32_t id);
  * or a device that has nothing to store (a voltage reading, browsing its
  * memory, memory full). */
 int32_t SimCtl_StoreReading(int32_t id);
+
+/* Readings in the memory of the device behind a bridge; -1 for an unknown id
+ * or a bridge whose device has no memory (or no device). */
+int32_t SimCtl_StoredReadings(int32_t id);
 
 /* The device sends these bytes now: they queue ahead of the byte source and
  * cross the line at its rate while the bridge is open. Returns 0, or -1. */

@@ -170,6 +170,21 @@ bool Simulator::unplug(int id)
     return true;
 }
 
+bool Simulator::replug(int id)
+{
+    std::string path;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex);
+        SimBridge *bridge = find(id);
+        if (!bridge || bridge->plugged)
+            return false;
+        bridge->plugged = true;
+        path = bridge->path;
+    }
+    notify(true, path);
+    return true;
+}
+
 bool Simulator::setStrings(int id, const char *serial, const char *path)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -247,6 +262,13 @@ bool Simulator::storeReading(int id)
     std::lock_guard<std::recursive_mutex> lock(mutex);
     SimBridge *bridge = find(id);
     return bridge && bridge->store(nowUs());
+}
+
+int Simulator::storedReadings(int id) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    const SimBridge *bridge = find(id);
+    return bridge ? bridge->storedReadings() : -1;
 }
 
 void Simulator::waitMs(std::uint32_t ms)

@@ -108,6 +108,8 @@ public:
     bool failTransfer(const char *name, std::int32_t status, std::int32_t bytes, std::int32_t skip,
                       std::int32_t count);
     bool storeReading(int id);
+    int storedReadings(int id) const;
+    bool replug(int id);
     void clearFailures();
     bool setTimeScale(double factor);
     void useManualClock(bool on);

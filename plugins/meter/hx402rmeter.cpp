@@ -11,6 +11,8 @@ Hx402rMeter::Hx402rMeter(QObject *parent)
     : QObject(parent)
 {
     m_clock.start();
+    m_replyTimer.setInterval(ReplyQuietMs / 6);
+    connect(&m_replyTimer, &QTimer::timeout, this, &Hx402rMeter::checkReplies);
 }
 
 Hx402rMeter::~Hx402rMeter()
@@ -31,8 +33,16 @@ bool Hx402rMeter::open(ISerialDevice *device)
     connect(m_deviceObject, SIGNAL(closed()), this, SLOT(slotDeviceGone()));
     connect(m_deviceObject, SIGNAL(removed()), this, SLOT(slotDeviceGone()));
     connect(m_deviceObject, &QObject::destroyed, this, &Hx402rMeter::slotDeviceGone);
-    sendCommand(hx402r::SendStored);
+    // An instrument still streaming (a StopStream lost at the last
+    // Disconnect, or a program that ended without one) starts afresh, so its
+    // stored readings come first.
+    sendCommand(hx402r::StopStream);
+    m_storedFollowUps = 0;
+    askStored(m_stored.firstToAsk());
+    m_storedWatch.start(m_clock.elapsed());
     sendCommand(hx402r::StartStream);
+    m_streamWatch.start(m_clock.elapsed());
+    m_replyTimer.start();
     Q_EMIT opened();
     return true;
 }
@@ -42,11 +52,18 @@ void Hx402rMeter::close()
     if (!isOpen())
         return;
     ISerialDevice *device = m_device;
-    sendCommand(hx402r::StopStream);
+    m_replyTimer.stop();
+    // Each try of a timed-out write blocks for the bridge's write time-out,
+    // so the tries are few; the next open stops the stream in any case.
+    bool stopped = false;
+    for (int attempt = 0; attempt < StopStreamAttempts && !stopped; ++attempt)
+        stopped = sendCommand(hx402r::StopStream) == 0;
     disconnect(m_deviceObject, nullptr, this, nullptr);
     m_device = nullptr;
     m_deviceObject = nullptr;
     device->close();
+    if (!stopped)
+        Q_EMIT message(tr("The instrument did not take the command to stop; the next Connect stops it first."));
     Q_EMIT closed();
 }
 
@@ -75,28 +92,97 @@ void Hx402rMeter::slotDeviceGone()
         endConnection();
 }
 
-void Hx402rMeter::sendCommand(std::uint8_t type)
+int Hx402rMeter::sendCommand(std::uint8_t type, const std::vector<std::uint8_t> &payload)
 {
-    const std::vector<std::uint8_t> frame = hx402r::encodeFrame(type);
-    m_device->write(QByteArray(reinterpret_cast<const char *>(frame.data()), int(frame.size())));
+    const std::vector<std::uint8_t> frame = hx402r::encodeFrame(type, payload);
+    return m_device->write(QByteArray(reinterpret_cast<const char *>(frame.data()), int(frame.size())));
+}
+
+void Hx402rMeter::askStored(int first)
+{
+    m_stored.asked(first);
+    sendCommand(hx402r::SendStored, hx402r::encodeStoredRequest(first));
 }
 
 void Hx402rMeter::handle(const hx402r::Message &message)
 {
-    if (message.type != hx402r::Reading)
-        return;
+    m_streamWatch.heard(m_clock.elapsed());
+    if (message.type == hx402r::Reading)
+        handleReading(message);
+    else if (message.type == hx402r::StoredEnd)
+        handleStoredEnd(message);
+}
+
+void Hx402rMeter::handleReading(const hx402r::Message &message)
+{
     const std::optional<hx402r::Measurement> measurement = hx402r::decodeMeasurement(message.payload);
     if (!measurement) {
         Q_EMIT this->message(tr("Dropped a reading with impossible fields."));
         return;
     }
-    if (measurement->source == 1 && !m_gate.admit(m_clock.elapsed(), m_sampleRate))
+    if (measurement->source == 0) {
+        if (m_storedWatch.waiting())
+            m_storedWatch.heard(m_clock.elapsed());
+        if (!m_stored.admit(message.payload, measurement->recallActive ? measurement->recallLocation : 0))
+            return;
+    } else if (!m_gate.admit(m_clock.elapsed(), m_sampleRate)) {
         return;
+    }
     Q_EMIT display(m_records.make(*measurement, QDateTime::currentDateTime()));
+}
+
+void Hx402rMeter::handleStoredEnd(const hx402r::Message &message)
+{
+    const std::optional<int> count = hx402r::decodeStoredEnd(message.payload);
+    if (!count || !m_storedWatch.waiting())
+        return;
+    m_storedWatch.stop();
+    const int again = m_stored.finished(*count);
+    if (again == 0)
+        return;
+    if (m_storedFollowUps == MaxStoredFollowUps) {
+        Q_EMIT this->message(tr("Some stored readings did not arrive; Connect again to fetch them."));
+        return;
+    }
+    ++m_storedFollowUps;
+    askStored(again);
+    m_storedWatch.start(m_clock.elapsed());
+}
+
+void Hx402rMeter::checkReplies()
+{
+    const std::int64_t now = m_clock.elapsed();
+    const int seconds = int(m_streamWatch.quietMs() / 1000);
+    switch (m_streamWatch.poll(now)) {
+    case ReplyWatch::Due::AskAgain:
+        sendCommand(hx402r::StartStream);
+        Q_EMIT message(tr("No reading from the instrument for %1 s: asked it again to send readings.").arg(seconds));
+        break;
+    case ReplyWatch::Due::GiveUp:
+        Q_EMIT message(tr("The instrument does not answer; Disconnect and Connect to try again."));
+        break;
+    case ReplyWatch::Due::Nothing:
+        break;
+    }
+    // A receiver of message() may have closed the connection.
+    if (!isOpen())
+        return;
+    switch (m_storedWatch.poll(now)) {
+    case ReplyWatch::Due::AskAgain:
+        askStored(m_stored.firstToAsk());
+        Q_EMIT message(tr("The stored readings stopped for %1 s: asked for them again.").arg(seconds));
+        break;
+    case ReplyWatch::Due::GiveUp:
+        Q_EMIT message(tr("The instrument does not send its stored readings; Connect again to fetch them."));
+        break;
+    case ReplyWatch::Due::Nothing:
+        break;
+    }
 }
 
 void Hx402rMeter::endConnection()
 {
+    m_replyTimer.stop();
     if (m_deviceObject) // null when the device's object is being destroyed
         disconnect(m_deviceObject, nullptr, this, nullptr);
     m_device = nullptr;

@@ -2,7 +2,9 @@
 
 #include "framedecoder.h"
 #include "recordmaker.h"
+#include "replywatch.h"
 #include "samplegate.h"
+#include "storedledger.h"
 
 #include <idmm.h>
 #include <imydmm.h>
@@ -10,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class DmmData;
 class QByteArray;
@@ -18,8 +21,16 @@ class QByteArray;
 // with the link protocol of hx402rprotocol.h, turns its byte stream into
 // DmmData records and holds the acquisition settings.
 //
-// On open it asks the instrument for its stored readings and then for live
-// readings. Live readings are thinned to sampleRate(); stored ones all pass.
+// On open it stops any stream an earlier connection left running, asks the
+// instrument for the stored readings that this run has not delivered yet
+// (StoredLedger) and then for live readings. Live readings are thinned to
+// sampleRate(); stored ones all pass.
+//
+// The line to the instrument may lose or refuse a command. While open, a
+// request that goes unanswered for a few seconds is made again, a bounded
+// number of times (ReplyWatch), and message(QString) says so; close() tries
+// StopStream more than once before it lets go of the device.
+//
 // The connection ends with close() or when the device reports closed() or
 // removed(), or its object is destroyed.
 class Hx402rMeter : public QObject, public IDmm, public IMyDmm
@@ -33,6 +44,12 @@ public:
     // one reading a second, room for an hour of them, repeats kept.
     static constexpr int DefaultSampleRate = 1000;
     static constexpr int DefaultSamplePoints = 3600;
+    // Silence after which a request is made again, and how often in a row.
+    static constexpr int ReplyQuietMs = 3000;
+    static constexpr int MaxRequestRetries = 3;
+    // Transfers asked for again at once after StoredEnd, per connection.
+    static constexpr int MaxStoredFollowUps = 3;
+    static constexpr int StopStreamAttempts = 2;
 
     explicit Hx402rMeter(QObject *parent = nullptr);
     ~Hx402rMeter() override;
@@ -64,8 +81,13 @@ private Q_SLOTS:
     void slotDeviceGone();
 
 private:
-    void sendCommand(std::uint8_t type);
+    // The device's write status (0: sent).
+    int sendCommand(std::uint8_t type, const std::vector<std::uint8_t> &payload = {});
+    void askStored(int first);
     void handle(const hx402r::Message &message);
+    void handleReading(const hx402r::Message &message);
+    void handleStoredEnd(const hx402r::Message &message);
+    void checkReplies();
     // Forgets the device without touching it and emits closed().
     void endConnection();
 
@@ -75,6 +97,11 @@ private:
     hx402r::FrameDecoder m_decoder;
     SampleGate m_gate;
     RecordMaker m_records;
+    StoredLedger m_stored;
+    ReplyWatch m_streamWatch{ReplyQuietMs, MaxRequestRetries};
+    ReplyWatch m_storedWatch{ReplyQuietMs, MaxRequestRetries};
+    int m_storedFollowUps = 0;
+    QTimer m_replyTimer;
     QElapsedTimer m_clock;
     bool m_skipRepeat = false;
     int m_sampleRate = DefaultSampleRate;

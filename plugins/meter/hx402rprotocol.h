@@ -31,7 +31,10 @@
 //                      oldest first, each with the recall flag and its
 //                      location, then StoredEnd. Payload: none (from
 //                      location 1) or 2 bytes, the first location
-//                      (1 ... 999); another payload is ignored
+//                      (1 ... 999); another payload is ignored. The
+//                      plug-in asks from the last location it has read, so
+//                      each stored reading arrives once a run
+//                      (storedledger.h)
 //
 // Reading payload (ReadingSize bytes):
 //

@@ -6,8 +6,9 @@
 #include <QList>
 #include <QObject>
 
-// A bridge device driven by the test: it records what the plug-in writes and
-// emits what the test feeds, with the bridge's signal signatures.
+// A bridge device driven by the test: it records what the plug-in writes
+// (failed writes too) and emits what the test feeds, with the bridge's signal
+// signatures. The next failWrites writes fail with writeFailure.
 class FakeSerialDevice : public QObject, public ISerialDevice
 {
     Q_OBJECT
@@ -33,7 +34,13 @@ public:
     int write(const QByteArray &data) override
     {
         written << data;
-        return deviceOpen ? 0 : 3;
+        if (!deviceOpen)
+            return 3;
+        if (failWrites > 0) {
+            --failWrites;
+            return writeFailure;
+        }
+        return 0;
     }
     QObject *object() override { return this; }
 
@@ -47,6 +54,8 @@ public:
     bool openResult = true;
     bool deviceOpen = false;
     int closeCalls = 0;
+    int failWrites = 0;
+    int writeFailure = 0x13; // the vendor's write time-out
     QList<QByteArray> written;
 
 Q_SIGNALS:

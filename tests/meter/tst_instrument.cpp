@@ -107,7 +107,7 @@ private Q_SLOTS:
     void programme()
     {
         Line line(quiet(10));
-        const std::size_t storedBefore = line.instrument.storedCount();
+        const int storedBefore = line.instrument.storedCount();
         line.command(StartStream);
         const auto readings = line.run(InstrumentScenario::cycleMs() / 10);
         QVERIFY(readings.size() > 800);
@@ -226,7 +226,7 @@ private Q_SLOTS:
         const auto live = line.run(1000);
         QVERIFY(!live.empty());
         QVERIFY(line.instrument.store(line.nowMs));
-        QCOMPARE(line.instrument.storedCount(), std::size_t(6));
+        QCOMPARE(line.instrument.storedCount(), 6);
         const auto after = line.run(1000);
         QVERIFY(!after.empty() && after.front().storeActive);
         QCOMPARE(after.front().storeLocation, 6);
@@ -241,7 +241,7 @@ private Q_SLOTS:
         // The AC phase of the programme: nothing to store.
         line.nowMs += 70'000;
         QVERIFY(!line.instrument.store(line.nowMs));
-        QCOMPARE(line.instrument.storedCount(), std::size_t(6));
+        QCOMPARE(line.instrument.storedCount(), 6);
     }
 
     void lineNoiseIsDropped()

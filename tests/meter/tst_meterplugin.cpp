@@ -37,6 +37,47 @@ private:
         return frameBytes(m);
     }
 
+    static QByteArray command(std::uint8_t type, const std::vector<std::uint8_t> &payload = {})
+    {
+        const auto f = hx402r::encodeFrame(type, payload);
+        return QByteArray(reinterpret_cast<const char *>(f.data()), int(f.size()));
+    }
+
+    static QByteArray askStored(int first) { return command(hx402r::SendStored, hx402r::encodeStoredRequest(first)); }
+
+    // The instrument's answer to SendStored from `first` on: its memory
+    // readings (texts, at locations 1, 2, ...) of one day, then StoredEnd.
+    static QByteArray storedAnswer(const QStringList &memory, int first, int day)
+    {
+        QByteArray bytes;
+        for (int location = first; location <= memory.size(); ++location) {
+            hx402r::Measurement m = sampleMeasurement();
+            m.source = 0;
+            m.storeActive = false;
+            m.recallActive = true;
+            m.recallLocation = location;
+            m.meterTime = {2025, 3, day, 10, location, 0};
+            m.text = memory.at(location - 1).toStdString();
+            bytes += frameBytes(m);
+        }
+        return bytes + command(hx402r::StoredEnd, hx402r::encodeStoredEnd(int(memory.size())));
+    }
+
+    // How many commands of that type the plug-in wrote.
+    int sent(std::uint8_t type) const
+    {
+        return int(std::count_if(device->written.begin(), device->written.end(),
+                                 [type](const QByteArray &frame) { return frame.size() > 3 && std::uint8_t(frame.at(3)) == type; }));
+    }
+
+    QStringList deliveredTexts() const
+    {
+        QStringList texts;
+        for (const auto &r : records)
+            texts << r->valueText();
+        return texts;
+    }
+
     // Feeds count live readings intervalMs apart and returns how many passed.
     int feedTimed(int count, int intervalMs)
     {
@@ -133,11 +174,9 @@ private Q_SLOTS:
         QCOMPARE(opened.count(), 1);
         QVERIFY(!dmm->open(device.get()));
         QCOMPARE(opened.count(), 1);
-        auto command = [](std::uint8_t type) {
-            const auto f = hx402r::encodeFrame(type);
-            return QByteArray(reinterpret_cast<const char *>(f.data()), int(f.size()));
-        };
-        QCOMPARE(device->written, (QList<QByteArray>{command(hx402r::SendStored), command(hx402r::StartStream)}));
+        // A stream left running is stopped first, so the stored readings
+        // come before live ones.
+        QCOMPARE(device->written, (QList<QByteArray>{command(hx402r::StopStream), askStored(1), command(hx402r::StartStream)}));
 
         QSignalSpy closed(dmm->object(), SIGNAL(closed()));
         dmm->close();
@@ -327,6 +366,95 @@ private Q_SLOTS:
         disconnect(c);
         QCOMPARE(records.size(), std::size_t(1));
         QVERIFY(!dmm->isOpen());
+    }
+
+    // Within one run each stored reading is delivered once: the next
+    // connection asks from the last location it has, which must come back
+    // unchanged, and passes on only what is new. The plug-in instance lives
+    // for the whole test run, so this test's readings are of a day of their
+    // own.
+    void storedReadingsOncePerRun()
+    {
+        const QStringList memory{QStringLiteral("s1"), QStringLiteral("s2"), QStringLiteral("s3")};
+        QVERIFY(dmm->open(device.get()));
+        feed(storedAnswer(memory, 1, 11) + reading(1, "live"));
+        QCOMPARE(deliveredTexts(), (QStringList{"s1", "s2", "s3", "live"}));
+
+        // Connect again: asked from location 3, nothing new.
+        dmm->close();
+        device->written.clear();
+        records.clear();
+        QVERIFY(dmm->open(device.get()));
+        QVERIFY(device->written.contains(askStored(3)));
+        feed(storedAnswer(memory, 3, 11));
+        QVERIFY(records.empty());
+
+        // Unplugged while connected, a reading stored meanwhile, replugged.
+        device->unplug();
+        QVERIFY(!dmm->isOpen());
+        device->written.clear();
+        QVERIFY(dmm->open(device.get()));
+        QVERIFY(device->written.contains(askStored(3)));
+        feed(storedAnswer(memory + QStringList{QStringLiteral("s4")}, 3, 11));
+        QCOMPARE(deliveredTexts(), QStringList{"s4"});
+
+        // Another instrument's memory: location 4 differs, so its memory is
+        // read from location 1, and all of it is new.
+        dmm->close();
+        device->written.clear();
+        records.clear();
+        QVERIFY(dmm->open(device.get()));
+        const QStringList other{QStringLiteral("o1"), QStringLiteral("o2"), QStringLiteral("o3"), QStringLiteral("o4")};
+        feed(storedAnswer(other, 4, 12));
+        QCOMPARE(device->written.last(), askStored(1));
+        feed(storedAnswer(other, 1, 12));
+        QCOMPARE(deliveredTexts(), (QStringList{"o4", "o1", "o2", "o3"}));
+    }
+
+    // No frame for a few seconds: StartStream and SendStored are sent again
+    // and message() says so; a frame stops the asking.
+    void silentInstrumentIsAskedAgain()
+    {
+        QSignalSpy messages(dmm->object(), SIGNAL(message(QString)));
+        device->failWrites = 3; // every command of the open is lost
+        QVERIFY(dmm->open(device.get()));
+        QVERIFY(dmm->isOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(sent(hx402r::StartStream) == 2, 5000);
+        QCOMPARE(sent(hx402r::SendStored), 2);
+        QCOMPARE(messages.count(), 2);
+        QVERIFY(messages.at(0).at(0).toString().contains(QStringLiteral("3 s")));
+        feed(reading(1, "back"));
+        QCOMPARE(deliveredTexts(), QStringList{"back"});
+    }
+
+    // A refused StopStream is tried again at close; when every try fails,
+    // the device still closes and message() says so.
+    void stopStreamTriedAgainAtClose_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("tries");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("taken at once") << 0 << 1 << 0;
+        QTest::newRow("taken the second time") << 1 << 2 << 0;
+        QTest::newRow("never taken") << 5 << 2 << 1;
+    }
+
+    void stopStreamTriedAgainAtClose()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, tries);
+        QFETCH(int, messages);
+        QVERIFY(dmm->open(device.get()));
+        QSignalSpy said(dmm->object(), SIGNAL(message(QString)));
+        QSignalSpy closed(dmm->object(), SIGNAL(closed()));
+        device->written.clear();
+        device->failWrites = failures;
+        dmm->close();
+        QCOMPARE(device->written.size(), tries);
+        QCOMPARE(device->written.count(command(hx402r::StopStream)), tries);
+        QCOMPARE(said.count(), messages);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!device->deviceOpen);
     }
 
     void closeMeter() { dmm->close(); }

@@ -27,6 +27,8 @@ SimLib::SimLib(const QString &path)
     SIM_RESOLVE(attachDefaultSource, SimCtl_AttachDefaultSource);
     SIM_RESOLVE(detachSource, SimCtl_DetachSource);
     SIM_RESOLVE(storeReading, SimCtl_StoreReading);
+    SIM_RESOLVE(storedReadings, SimCtl_StoredReadings);
+    SIM_RESOLVE(replug, SimCtl_Replug);
     SIM_RESOLVE(feedBytes, SimCtl_Feed);
     SIM_RESOLVE(setHotplugListener, SimCtl_SetHotplugListener);
     SIM_RESOLVE(failCall, SimCtl_FailCall);
@@ -46,8 +48,8 @@ SimLib::SimLib(const QString &path)
     SIM_RESOLVE(startControlSocket, SimCtl_StartControlSocket);
     SIM_RESOLVE(stopControlSocket, SimCtl_StopControlSocket);
 #undef SIM_RESOLVE
-    loaded = reset && uartConfig && storeReading && failTransfer && startControlSocket
-        && stopControlSocket;
+    loaded = reset && uartConfig && storeReading && storedReadings && replug && failTransfer
+        && startControlSocket && stopControlSocket;
 }
 
 bool SimLib::feed(int id, const QByteArray &bytes)

@@ -28,6 +28,8 @@ public:
     decltype(&SimCtl_AttachDefaultSource) attachDefaultSource = nullptr;
     decltype(&SimCtl_DetachSource) detachSource = nullptr;
     decltype(&SimCtl_StoreReading) storeReading = nullptr;
+    decltype(&SimCtl_StoredReadings) storedReadings = nullptr;
+    decltype(&SimCtl_Replug) replug = nullptr;
     decltype(&SimCtl_Feed) feedBytes = nullptr;
     decltype(&SimCtl_SetHotplugListener) setHotplugListener = nullptr;
     decltype(&SimCtl_FailCall) failCall = nullptr;

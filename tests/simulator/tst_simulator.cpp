@@ -256,15 +256,28 @@ private Q_SLOTS:
     }
 
     // The store key of the device behind a bridge.
-    void storeReading()
+    // The store key and the memory of the device behind a bridge, which
+    // stays with it when it is unplugged and plugged in again.
+    void storeAndReplug()
     {
-        const int silent = sim.plug(nullptr, nullptr);
-        QCOMPARE(sim.storeReading(silent), -1); // no device
+        const int id = sim.plug(nullptr, nullptr);
+        QCOMPARE(sim.storeReading(id), -1); // no device
+        QCOMPARE(sim.storedReadings(id), -1);
         QCOMPARE(sim.storeReading(99), -1);
-        sim.attachDefaultSource(silent);
-        QCOMPARE(sim.storeReading(silent), 0); // the instrument starts on an insulation test
-        sim.unplug(silent);
-        QCOMPARE(sim.storeReading(silent), 0);
+        QCOMPARE(sim.storedReadings(99), -1);
+        sim.attachDefaultSource(id);
+        QCOMPARE(sim.storedReadings(id), 5);
+        QCOMPARE(sim.storeReading(id), 0); // the instrument starts on an insulation test
+        QCOMPARE(sim.storedReadings(id), 6);
+
+        QCOMPARE(sim.replug(id), -1); // plugged
+        sim.unplug(id);
+        QCOMPARE(sim.bridgeCount(), 0);
+        QCOMPARE(sim.storeReading(id), 0);
+        QCOMPARE(sim.replug(id), 0);
+        QCOMPARE(sim.bridgeCount(), 1);
+        QCOMPARE(sim.storedReadings(id), 7);
+        QCOMPARE(sim.replug(99), -1);
     }
 
     void handles()
