@@ -46,7 +46,6 @@ public:
     // reading, while browsing the memory and when the memory is full.
     bool store(std::int64_t nowMs) override;
 
-    std::size_t storedCount() const { return m_memory.size(); }
     int storedReadings() const override { return int(m_memory.size()); }
 
     static constexpr std::size_t MemorySize = hx402r::MemorySize;

@@ -107,12 +107,12 @@ private Q_SLOTS:
     void programme()
     {
         Line line(quiet(10));
-        const int storedBefore = line.instrument.storedCount();
+        const int storedBefore = line.instrument.storedReadings();
         line.command(StartStream);
         const auto readings = line.run(InstrumentScenario::cycleMs() / 10);
         QVERIFY(readings.size() > 800);
         QCOMPARE(line.invalid, 0);
-        QCOMPARE(line.instrument.storedCount(), storedBefore + 6);
+        QCOMPARE(line.instrument.storedReadings(), storedBefore + 6);
 
         std::set<int> voltages, unitExponents, recalled;
         std::set<char> currentPrefixes;
@@ -226,7 +226,7 @@ private Q_SLOTS:
         const auto live = line.run(1000);
         QVERIFY(!live.empty());
         QVERIFY(line.instrument.store(line.nowMs));
-        QCOMPARE(line.instrument.storedCount(), 6);
+        QCOMPARE(line.instrument.storedReadings(), 6);
         const auto after = line.run(1000);
         QVERIFY(!after.empty() && after.front().storeActive);
         QCOMPARE(after.front().storeLocation, 6);
@@ -241,7 +241,7 @@ private Q_SLOTS:
         // The AC phase of the programme: nothing to store.
         line.nowMs += 70'000;
         QVERIFY(!line.instrument.store(line.nowMs));
-        QCOMPARE(line.instrument.storedCount(), 6);
+        QCOMPARE(line.instrument.storedReadings(), 6);
     }
 
     void lineNoiseIsDropped()
