@@ -9,6 +9,7 @@
 #include "optiondialog.h"
 #include "platform/manualopener.h"
 #include "platform/platformnames.h"
+#include "platform/savedialog.h"
 #include "pluginbindings.h"
 #include "settingsfile.h"
 #include "ui_widget.h"
@@ -285,8 +286,10 @@ void Widget::on_actionPrint_triggered() {}
 
 void Widget::on_actionSaveImage_triggered()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export the chart to a JPEG file."),
-                                                      QString(), QStringLiteral("JPEG File(*.jpg)"));
+    const QString filter = QStringLiteral("JPEG File(*.jpg)");
+    const QString path = Platform::savePath(
+        QFileDialog::getSaveFileName(this, tr("Export the chart to a JPEG file."), QString(), filter),
+        filter);
     if (path.isEmpty())
         return;
     DMMChart *shown = ui->stackedWgtChart->currentIndex() == 0 ? chart : chartVolt;

@@ -1,6 +1,7 @@
 #include "exporttable.h"
 
 #include "excelexport.h"
+#include "platform/savedialog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,8 +11,9 @@
 void exportTable(QWidget *parent, const QAbstractItemModel *model, const QStringList &headers)
 {
     const QString caption = QCoreApplication::translate("Widget", "Export the datas to a excel file.");
+    const QString filter = Platform::workbookFilter();
     const QString fileName =
-        QFileDialog::getSaveFileName(parent, caption, QString(), QStringLiteral("Excel File(*.xls)"));
+        Platform::savePath(QFileDialog::getSaveFileName(parent, caption, QString(), filter), filter);
     if (fileName.isEmpty())
         return;
 

@@ -1,4 +1,5 @@
 #include "chart/dmmchart.h"
+#include "platform/savedialog.h"
 #include "childlookup.h"
 #include "modalanswer.h"
 #include "testrecords.h"
@@ -644,14 +645,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("reading");
         QTest::addColumn<QString>("chartName");
-        QTest::newRow("resistance") << "L:12.5" << "chart";
-        QTest::newRow("voltage") << "V:230" << "chartVolt";
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("resistance") << "L:12.5" << "chart" << "chart.jpg";
+        QTest::newRow("voltage") << "V:230" << "chartVolt" << "chart.jpg";
+        QTest::newRow("name without a suffix") << "L:12.5" << "chart" << "chart";
     }
 
     void saveImageWritesTheChartOnScreen()
     {
         QFETCH(QString, reading);
         QFETCH(QString, chartName);
+        QFETCH(QString, typed);
+        const QString filter = QStringLiteral("JPEG File(*.jpg)");
+        if (Platform::savePath(typed, filter) == typed && !typed.endsWith(QLatin1String(".jpg")))
+            QSKIP("The platform's own dialog adds the suffix");
         showWindow();
         deliver({reading});
         auto *shownChart = child<DMMChart>(qPrintable(chartName));
@@ -659,7 +666,8 @@ private Q_SLOTS:
         const QImage onScreen = shownChart->grab().toImage();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("chart.jpg"));
-        QCOMPARE(saveImageAs(path), QStringLiteral("|The chart is exported successfully."));
+        QCOMPARE(saveImageAs(dir.filePath(typed)), QStringLiteral("|The chart is exported successfully."));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chart.jpg")});
 
         QImage saved(path);
         QCOMPARE(saved.size(), onScreen.size());

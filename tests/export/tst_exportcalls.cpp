@@ -5,6 +5,7 @@
 
 #include <automationfactory.h>
 #include <exporttable.h>
+#include <platform/savedialog.h>
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), 1); // no message after a cancel
         QCOMPARE(seen.first().kind, QStringLiteral("file"));
         QCOMPARE(seen.first().title, QStringLiteral("Export the datas to a excel file."));
-        QCOMPARE(seen.first().text, QStringLiteral("Excel File(*.xls)"));
+        QCOMPARE(seen.first().text, Platform::workbookFilter());
         QCOMPARE(seen.first().parent, &window);
         QCOMPARE(recorder.created, 0);
     }

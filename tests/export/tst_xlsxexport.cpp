@@ -96,6 +96,23 @@ private:
 private Q_SLOTS:
     void initTestCase() { QVERIFY(dir.isValid()); }
 
+    // The dialog offers the format written, and a name typed without a
+    // suffix gets it, so that the workbook opens by its name.
+    void bareNameBecomesAnXlsxWorkbook()
+    {
+        QTemporaryDir folder;
+        const auto model = tableModel(resistanceRows(2), resistanceHeaders().size());
+        ModalScript script({ModalScript::chooseFile(folder.filePath(QStringLiteral("book"))), ModalScript::press()});
+        exportTable(&window, model.get(), resistanceHeaders());
+        QCOMPARE(script.seen.size(), 2);
+        QCOMPARE(script.seen.first().text, QStringLiteral("Excel File(*.xlsx)"));
+        QCOMPARE(script.seen.last().text, exportedText);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("book.xlsx")});
+        const QString check = QStringLiteral("import openpyxl, sys; print(openpyxl.load_workbook(sys.argv[1]).worksheets[0].max_row)");
+        QCOMPARE(runProgram(QStringLiteral(MV_PYTHON), {"-c", check, folder.filePath(QStringLiteral("book.xlsx"))}).trimmed(),
+                 QByteArray("3"));
+    }
+
     void openpyxlReadsTheWorkbook_data()
     {
         QTest::addColumn<QStringList>("headers");
