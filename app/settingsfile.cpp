@@ -52,6 +52,9 @@ SettingsFile::SettingsFile(QMainWindow &window, IMyDmm &settings)
 bool SettingsFile::save(const QString &path) const
 {
     QSaveFile file(path);
+    // A read-only folder leaves no room for the temporary file; a writable
+    // options.xml in it is then overwritten in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     write(file);

@@ -13,8 +13,9 @@ class SettingsFile
 public:
     SettingsFile(QMainWindow &window, IMyDmm &settings);
 
-    // Replaces the file atomically, so a failed write leaves the old one;
-    // false when the file can not be written.
+    // Replaces the file atomically where its folder is writable, so a failed
+    // write leaves the old one; in a read-only folder it overwrites a writable
+    // file in place. False when the file can not be written.
     bool save(const QString &path) const;
     // A missing or unreadable file restores nothing, silently.
     void restore(const QString &path) const;

@@ -17,9 +17,11 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Bad files: a damaged options.xml of every kind, a settings file or export
@@ -47,6 +49,12 @@ QByteArray fileContents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+ino_t inode(const QString &path)
+{
+    struct stat info;
+    return stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 bool writeFile(const QString &path, const QByteArray &contents)
@@ -189,46 +197,71 @@ private Q_SLOTS:
         QVERIFY(written.endsWith("</options>\n"));
     }
 
-    void unwritableSettingsFile_data()
+    // How options.xml is written, by what the user may write: atomically (a
+    // new file renamed over the old one) where the folder allows it, in place
+    // where only the file does, and not at all, with the warning, otherwise.
+    void settingsFileWrite_data()
     {
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<bool>("fileWritable");
         QTest::addColumn<bool>("pathIsFolder");
-        QTest::newRow("program folder read-only") << false;
-        QTest::newRow("options.xml is a folder") << true;
+        QTest::addColumn<QString>("outcome"); // replaced, in place, refused
+        QTest::newRow("writable folder: replaced atomically") << true << false << false << "replaced";
+        QTest::newRow("read-only folder, writable options.xml: in place") << false << true << false << "in place";
+        QTest::newRow("read-only folder and options.xml") << false << false << false << "refused";
+        QTest::newRow("options.xml is a folder") << true << true << true << "refused";
     }
 
-    void unwritableSettingsFile()
+    void settingsFileWrite()
     {
+        QFETCH(bool, folderWritable);
+        QFETCH(bool, fileWritable);
         QFETCH(bool, pathIsFolder);
+        QFETCH(QString, outcome);
         const QByteArray previous = settingsXml("<SamplePoints>42</SamplePoints>");
         if (pathIsFolder)
             QVERIFY(QDir().mkdir(optionsPath()));
         else
             QVERIFY(writeFile(optionsPath(), previous));
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+        const QFile::Permissions enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        if (!pathIsFolder)
+            QVERIFY(QFile::setPermissions(optionsPath(), readable | (fileWritable ? writable : QFile::Permissions())));
+        const ino_t before = QFileInfo(optionsPath()).isFile() ? inode(optionsPath()) : 0;
 
         Widget window;
         window.show();
+        presetSettings();
+        // Answers a warning while the window closes, and only then.
         QString warning;
-        answerNextModal([&warning](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            warning = box ? box->text() : QStringLiteral("not a message box");
-            modal->close();
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&warning] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                auto *box = qobject_cast<QMessageBox *>(modal);
+                warning = box ? box->text() : QStringLiteral("not a message box");
+                modal->close();
+            }
         });
+        answerer.start(0);
         const QFile::Permissions permissions = QFile::permissions(appDir());
-        if (!pathIsFolder)
-            QVERIFY(QFile::setPermissions(appDir(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
-                                                         | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+        QVERIFY(QFile::setPermissions(appDir(), readable | enterable | (folderWritable ? writable : QFile::Permissions())));
         {
             Unprivileged asUser;
             window.close();
         }
+        answerer.stop();
         QFile::setPermissions(appDir(), permissions);
-        QCOMPARE(warning, QStringLiteral("Can not open file."));
         QVERIFY(!window.isVisible());
+        QCOMPARE(warning, outcome == QLatin1String("refused") ? QStringLiteral("Can not open file.") : QString());
         if (pathIsFolder) {
             QVERIFY(QFileInfo(optionsPath()).isDir());
             QVERIFY(QDir().rmdir(optionsPath()));
-        } else {
+        } else if (outcome == QLatin1String("refused")) {
             QCOMPARE(fileContents(optionsPath()), previous);
+        } else {
+            QVERIFY(fileContents(optionsPath()).contains("<SamplePoints>1111</SamplePoints>"));
+            QCOMPARE(inode(optionsPath()) != before, outcome == QLatin1String("replaced"));
         }
         QCOMPARE(QDir(appDir()).entryList({QStringLiteral("options.xml*")}, QDir::Files).size(), pathIsFolder ? 0 : 1);
     }
