@@ -31,6 +31,10 @@ class TestSimCtlProgram : public QObject
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The widgets draw without GL. Mesa's software GL, which the xcb
+        // platform would load, keeps an allocation past its unloading that
+        // LeakSanitizer reports but cannot attribute to a suppression.
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
         return env;
     }
 
