@@ -30,7 +30,66 @@ class TestEndToEnd : public QObject
 {
     Q_OBJECT
 
+public Q_SLOTS:
+    // Runs after the window's own slot for every reading: when the reading
+    // became a row, keeps what the panel and that row show (the record itself
+    // may be gone by then).
+    void snapshot()
+    {
+        const int page = child<QStackedWidget>("stackedWgtTable")->currentIndex();
+        const char *view = page == 1 ? "tvVolt" : "tv";
+        int &seen = page == 1 ? voltRowsSeen : rowsSeen;
+        const int count = rows(view);
+        if (count <= seen) {
+            seen = count; // Delete emptied it
+            return;
+        }
+        seen = count;
+        QStringList row;
+        for (int column = 0; column < table(view)->columnCount(); ++column)
+            row << cell(view, count - 1, column);
+        const auto *params = child<QTableWidget>("twParam");
+        const auto *storeLabel = child<QLabel>("lblStoreNum");
+        auto param = [params](int r) {
+            return params->isRowHidden(r) ? QString() : (params->item(r, 1)->text() + QLatin1Char(' ') + params->item(r, 2)->text()).trimmed();
+        };
+        snapshots.append({{QStringLiteral("page"), QString::number(page)},
+                          {QStringLiteral("SET"), text("lblH3")},
+                          {QStringLiteral("OUT"), text("lblH4")},
+                          {QStringLiteral("LCD"), text("edtLCD")},
+                          {QStringLiteral("unit"), text("lblUnit")},
+                          {QStringLiteral("current"), text("lblTestCurrent")},
+                          {QStringLiteral("store"), storeLabel->isVisibleTo(window.get()) ? storeLabel->text() : QString()},
+                          {QStringLiteral("timing"), param(0)},
+                          {QStringLiteral("compare"), param(1)},
+                          {QStringLiteral("absorption"), param(2)},
+                          {QStringLiteral("polarization"), param(3)},
+                          {QStringLiteral("volt"), text("edtLCDVolt")},
+                          {QStringLiteral("voltUnit"), text("lblVoltUnit")},
+                          {QStringLiteral("row"), row.join(QLatin1Char('|'))}});
+    }
+
 private:
+    using Snapshot = QMap<QString, QString>;
+    QList<Snapshot> snapshots;
+    int rowsSeen = 0;
+    int voltRowsSeen = 0;
+
+    // Every "key=pattern" of the list matches the snapshot's text in whole.
+    static bool matches(const Snapshot &shot, const QStringList &conditions, QString *failed = nullptr)
+    {
+        for (const QString &condition : conditions) {
+            const QString key = condition.section(QLatin1Char('='), 0, 0);
+            const QRegularExpression pattern(QRegularExpression::anchoredPattern(condition.section(QLatin1Char('='), 1)));
+            if (!pattern.match(shot.value(key)).hasMatch()) {
+                if (failed)
+                    *failed = key + QStringLiteral(" shows \"") + shot.value(key) + QStringLiteral("\", not ") + condition;
+                return false;
+            }
+        }
+        return true;
+    }
+
     std::unique_ptr<Widget> window;
     // Loaded after the bridge, so the instrument sees the time scale first.
     std::unique_ptr<SimLib> sim;
@@ -80,6 +139,7 @@ private Q_SLOTS:
         dmm = qobject_cast<IDmm *>(meter);
         myDmm = qobject_cast<IMyDmm *>(meter);
         QVERIFY(dmm && myDmm);
+        connect(dmm->object(), SIGNAL(display(DmmData*)), this, SLOT(snapshot()));
     }
 
     void cleanupTestCase()
@@ -139,6 +199,126 @@ private Q_SLOTS:
         QVERIFY(params->isVisibleTo(window.get()));
         QCOMPARE(params->item(1, 1)->text(), QStringLiteral("500 M"));
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+m\\d+s$")).match(params->item(0, 1)->text()).hasMatch());
+    }
+
+    // Every kind of reading of the instrument's programme, as the panel and
+    // the new table row show it. Each row picks the readings whose snapshot
+    // meets its conditions and checks all of them against its expectations.
+    void everyKindOfReading_data()
+    {
+        QTest::addColumn<QStringList>("pick");
+        QTest::addColumn<QStringList>("expect");
+        const QString time = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d");
+        const QString number = QStringLiteral("\\d+(\\.\\d+)?");
+        auto live = [&](const QString &value, const QString &unit, const QString &volts) {
+            return QStringLiteral("row=\\d+\\|%1\\|%2\\|%3\\|%4\\|Live").arg(time, value, unit, volts);
+        };
+        auto volt = [&](const QString &value, const QString &unit) {
+            return QStringLiteral("row=\\d+\\|%1\\|%2\\|%3").arg(time, value, unit);
+        };
+        // Stored readings leave the panel as it was, so only live ones show
+        // what the panel makes of a reading.
+        auto liveResistance = [](QStringList conditions) {
+            return QStringList{"page=0", "row=.*\\|Live"} + conditions;
+        };
+        QTest::newRow("MΩ, µA or nA, comparator passes")
+            << liveResistance({"store=", "SET=SET 500V", "OUT=OUT 505V"})
+            << QStringList{"unit=MΩ", "LCD=" + number, "current=Test Current: " + number + "[un]A", "compare=100 M Pass",
+                           "timing=", live(number, "MΩ", "505V")};
+        QTest::newRow("kΩ and mA, comparator fails")
+            << liveResistance({"store=", "SET=SET 100V", "OUT=OUT 101V"})
+            << QStringList{"unit=kΩ", "LCD=" + number, "current=Test Current: " + number + "mA", "compare=100 M Fail",
+                           live(number, "kΩ", "101V")};
+        QTest::newRow("TΩ and pA, comparator limit in G")
+            << liveResistance({"store=", "SET=SET 5000V", "OUT=OUT 5050V", "LCD=" + number})
+            << QStringList{"unit=TΩ", "current=Test Current: " + number + "pA", "compare=500 G Pass",
+                           live(number, "TΩ", "5050V")};
+        QTest::newRow("over the range")
+            << liveResistance({"store=", "LCD=OL"})
+            << QStringList{"SET=SET 5000V", "unit=TΩ", "current=Test Current: " + number + "pA", "compare=500 G Pass",
+                           live("OL", "TΩ", "5050V")};
+        QTest::newRow("timed test")
+            << liveResistance({"store=", "SET=SET 1000V", "OUT=OUT 1010V"})
+            << QStringList{"unit=GΩ", "timing=\\d+m\\d+s", "compare=500 M Pass",
+                           "current=Test Current: " + number + "nA", live(number, "GΩ", "1010V")};
+        QTest::newRow("absorption ratio and polarization index")
+            << liveResistance({"SET=SET 1000V", "polarization=.+"})
+            << QStringList{"timing=1\\dm\\d+s", "absorption=1.15", "polarization=1.75"};
+        QTest::newRow("storing: Store n/999")
+            << liveResistance({"store=Store\n.*"})
+            << QStringList{"store=Store\n([6-9]|[1-9]\\d+)/999", live("(" + number + "|OL)", "[kMGT]Ω", "\\d+V")};
+        QTest::newRow("browsing the memory: Load n/999")
+            << liveResistance({"store=Load\n.*"})
+            << QStringList{"store=Load\n[1-9]\\d*/999", "unit=[kMGT]Ω", live("(" + number + "|OL)", "[kMGT]Ω", "\\d+V")};
+        QTest::newRow("AC voltage")
+            << QStringList{"page=1", "voltUnit=VAC"}
+            << QStringList{"volt=2[23]\\d\\.\\d+", volt("2[23]\\d\\.\\d+", "VAC")};
+        QTest::newRow("DC voltage")
+            << QStringList{"page=1", "voltUnit=VDC", "volt=[^-].*"}
+            << QStringList{"volt=2[34]\\.\\d+", volt("2[34]\\.\\d+", "VDC")};
+        QTest::newRow("negative DC voltage")
+            << QStringList{"page=1", "voltUnit=VDC", "volt=-.*"}
+            << QStringList{"volt=-2[34]\\.\\d+", volt("-2[34]\\.\\d+", "VDC")};
+        QTest::newRow("stored reading")
+            << QStringList{"page=0", "row=.*\\|Store"}
+            << QStringList{QStringLiteral("row=\\d+\\|%1\\|%2\\|[kMGT]Ω\\|\\d+V\\|Store").arg(time, "(" + number + "|OL)")};
+    }
+
+    void everyKindOfReading()
+    {
+        QFETCH(QStringList, pick);
+        QFETCH(QStringList, expect);
+        // One round of the programme takes about 20 s at this time scale.
+        auto picked = [&] {
+            QList<Snapshot> out;
+            for (const Snapshot &shot : qAsConst(snapshots)) {
+                if (matches(shot, pick))
+                    out << shot;
+            }
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!picked().isEmpty(), 40000);
+        for (const Snapshot &shot : picked()) {
+            QString failed;
+            QVERIFY2(matches(shot, expect, &failed), qPrintable(failed));
+        }
+    }
+
+    // However often the link is made again, each reading in the
+    // instrument's memory becomes one Store row: after Disconnect and
+    // Connect, and after an unplug and replug while connected, each time with
+    // a reading stored meanwhile.
+    void storedRowsOncePerRun()
+    {
+        auto rowsOfType = [this](const QString &type) {
+            int count = 0;
+            for (int row = 0; row < rows("tv"); ++row)
+                count += cell("tv", row, 5) == type ? 1 : 0;
+            return count;
+        };
+        auto storeAndConnect = [&] {
+            QTRY_VERIFY(connectEnabled());
+            // The store key works while the instrument shows a resistance.
+            QTRY_COMPARE_WITH_TIMEOUT(sim->storeReading(bridgeId), 0, 10000);
+            const int held = sim->storedReadings(bridgeId);
+            const int live = rowsOfType(QStringLiteral("Live"));
+            action("actionConnect")->trigger();
+            QTRY_VERIFY(disconnectEnabled());
+            // Live readings come after the stored ones.
+            QTRY_VERIFY_WITH_TIMEOUT(rowsOfType(QStringLiteral("Live")) > live, 10000);
+            // The programme itself may store one more meanwhile.
+            const int stored = rowsOfType(QStringLiteral("Store"));
+            QVERIFY2(stored >= held && stored <= sim->storedReadings(bridgeId),
+                     qPrintable(QStringLiteral("%1 Store rows, %2 readings in memory").arg(stored).arg(held)));
+        };
+
+        action("actionDisconnect")->trigger();
+        storeAndConnect();
+
+        QCOMPARE(sim->unplug(bridgeId), 0);
+        QTRY_VERIFY(!dmm->isOpen());
+        QCOMPARE(sim->replug(bridgeId), 0);
+        storeAndConnect();
     }
 
     void optionsApply()
