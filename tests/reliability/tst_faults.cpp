@@ -33,7 +33,11 @@ enum class Fault {
     StringFails,
     OpenFails,
     WriteFails,
+    StartStreamCutShort,
+    StartStreamRefused,
+    StopStreamRefused,
     ReadFails,
+    ReadCutShort,
     UnplugMidBurst,
     GuiThreadBlocked,
     ReadThreadStuck,
@@ -50,6 +54,7 @@ private:
     IUartBridge *bridge = nullptr;
     QObject *bridgeObject = nullptr;
     IMyDmm *settings = nullptr;
+    QObject *meter = nullptr;
 
     static QString appFile(const char *name)
     {
@@ -62,6 +67,24 @@ private:
     bool disconnectEnabled() const { return action("actionDisconnect")->isEnabled(); }
     const QAbstractItemModel *table() const { return requireChild<QTableView>(window.get(), "tv")->model(); }
     int rows() const { return table()->rowCount(); }
+    QString type(int row) const { return table()->index(row, 5).data().toString(); }
+    int liveRows() const
+    {
+        int count = 0;
+        for (int row = 0; row < rows(); ++row)
+            count += type(row) == QStringLiteral("Live") ? 1 : 0;
+        return count;
+    }
+
+    // Whether one of the meter plug-in's messages so far contains the text.
+    static bool said(const QSignalSpy &messages, const QString &text)
+    {
+        for (const QList<QVariant> &message : messages) {
+            if (message.at(0).toString().contains(text))
+                return true;
+        }
+        return false;
+    }
 
     // Time and value of every resistance row, to see that none changed.
     QStringList recorded() const
@@ -119,7 +142,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QObject *meter = QPluginLoader(appFile("Lib/libmeter.so")).instance();
+        meter = QPluginLoader(appFile("Lib/libmeter.so")).instance();
         settings = qobject_cast<IMyDmm *>(meter);
         bridgeObject = QPluginLoader(appFile("Lib/libUartBridge.so")).instance();
         bridge = qobject_cast<IUartBridge *>(bridgeObject);
@@ -149,7 +172,11 @@ private Q_SLOTS:
         QTest::newRow("GetString fails") << Fault::StringFails;
         QTest::newRow("Open fails once") << Fault::OpenFails;
         QTest::newRow("Write fails") << Fault::WriteFails;
+        QTest::newRow("StartStream cut short at Connect") << Fault::StartStreamCutShort;
+        QTest::newRow("StartStream refused at Connect") << Fault::StartStreamRefused;
+        QTest::newRow("StopStream refused at Disconnect") << Fault::StopStreamRefused;
         QTest::newRow("Read fails for a while") << Fault::ReadFails;
+        QTest::newRow("Read hands out part of what arrived") << Fault::ReadCutShort;
         QTest::newRow("unplugged in a read burst") << Fault::UnplugMidBurst;
         QTest::newRow("GUI thread blocked while requests queue") << Fault::GuiThreadBlocked;
         QTest::newRow("read thread does not stop in time") << Fault::ReadThreadStuck;
@@ -244,6 +271,58 @@ private Q_SLOTS:
             QTRY_VERIFY(connectEnabled());
             QCOMPARE(sim->isOpen(0), 0);
             break;
+
+        case Fault::StartStreamCutShort:
+        case Fault::StartStreamRefused: {
+            // Connect writes StopStream, SendStored, StartStream: the third
+            // goes out in part or not at all. Live readings come once the
+            // plug-in has asked again, and it says so.
+            if (fault == Fault::StartStreamCutShort)
+                sim->failTransfer("HidUart_Write", SIM_WRITE_TIMED_OUT, 3, 2, 1);
+            else
+                sim->failCall("HidUart_Write", SIM_INVALID_REQUEST_LENGTH, 2, 1);
+            QSignalSpy messages(meter, SIGNAL(message(QString)));
+            action("actionConnect")->trigger();
+            QTRY_VERIFY(disconnectEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(liveRows() > 0, 10000);
+            QVERIFY(said(messages, QStringLiteral("asked it again")));
+            break;
+        }
+
+        case Fault::StopStreamRefused: {
+            // Both tries of StopStream at Disconnect time out: the device
+            // closes all the same, and the next Connect stops the stream
+            // before it asks for the stored readings, which come first.
+            connectAndRecord(3);
+            QSignalSpy messages(meter, SIGNAL(message(QString)));
+            sim->failTransfer("HidUart_Write", SIM_WRITE_TIMED_OUT, 0, 0, 2);
+            action("actionDisconnect")->trigger();
+            QTRY_VERIFY(connectEnabled());
+            QCOMPARE(sim->isOpen(0), 0);
+            QVERIFY(said(messages, QStringLiteral("did not take the command to stop")));
+
+            QTRY_COMPARE_WITH_TIMEOUT(sim->storeReading(0), 0, 10000);
+            sim->written(0);
+            const int before = rows();
+            action("actionConnect")->trigger();
+            QTRY_VERIFY(disconnectEnabled());
+            const auto stop = hx402r::encodeFrame(hx402r::StopStream, {});
+            QVERIFY(sim->written(0).startsWith(QByteArray(reinterpret_cast<const char *>(stop.data()), int(stop.size()))));
+            QTRY_VERIFY_WITH_TIMEOUT(rows() > before + 1 && type(rows() - 1) == QStringLiteral("Live"), 10000);
+            QCOMPARE(type(before), QStringLiteral("Store"));
+            break;
+        }
+
+        case Fault::ReadCutShort: {
+            // Each read hands out at most 20 of the bytes that arrived, with
+            // the time-out status: frames come in pieces and still decode.
+            connectAndRecord(5);
+            const QStringList before = recorded();
+            sim->failTransfer("HidUart_Read", SIM_READ_TIMED_OUT, 20, 0, -1);
+            QTRY_VERIFY_WITH_TIMEOUT(rows() >= before.size() + 3, 10000);
+            QCOMPARE(recorded().mid(0, before.size()), before);
+            break;
+        }
 
         case Fault::ReadFails: {
             connectAndRecord(10);
