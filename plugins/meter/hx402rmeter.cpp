@@ -1,6 +1,5 @@
 #include "hx402rmeter.h"
 
-
 #include <dmmdata.h>
 #include <isserialdevice.h>
 

@@ -255,7 +255,6 @@ private Q_SLOTS:
         closeDevice(handle);
     }
 
-    // The store key of the device behind a bridge.
     // The store key and the memory of the device behind a bridge, which
     // stays with it when it is unplugged and plugged in again.
     void storeAndReplug()
