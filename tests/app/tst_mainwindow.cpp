@@ -9,6 +9,8 @@
 #include <ifakemeter.h>
 #include <imydmm.h>
 
+#include <buildfiles.h>
+
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QDesktopServices>
@@ -182,7 +184,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QPluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/libfakemeter.so"));
+        QPluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/") + pluginFileName("fakemeter"));
         QObject *instance = loader.instance();
         meter = qobject_cast<IFakeMeter *>(instance);
         meterConnection = qobject_cast<IDmm *>(instance);

@@ -5,6 +5,8 @@
 #include <ifakemeter.h>
 #include <imydmm.h>
 
+#include <buildfiles.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
@@ -43,7 +45,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QPluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/libfakemeter.so"));
+        QPluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/") + pluginFileName("fakemeter"));
         meter = qobject_cast<IFakeMeter *>(loader.instance());
         settings = qobject_cast<IMyDmm *>(loader.instance());
         QVERIFY(meter && settings);

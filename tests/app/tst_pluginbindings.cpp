@@ -1,5 +1,7 @@
 #include "pluginbindings.h"
 
+#include <buildfiles.h>
+
 #include <idmm.h>
 #include <imydmm.h>
 #include <isserialdevice.h>
@@ -18,7 +20,13 @@ class TestPluginBindings : public QObject
 private:
     static QString fake(const char *name)
     {
-        return QStringLiteral(MV_FAKE_PLUGIN_DIR "/lib%1.so").arg(QLatin1String(name));
+        return QStringLiteral(MV_FAKE_PLUGIN_DIR "/") + pluginFileName(name);
+    }
+
+    // A file name with this platform's plug-in suffix, "so" or "dll".
+    static QString named(const char *base, const QString &after = QString())
+    {
+        return QLatin1String(base) + QStringLiteral(MV_MODULE_SUFFIX) + after;
     }
 
     // Builds a program folder; each entry is "target name=source file" or
@@ -47,24 +55,26 @@ private Q_SLOTS:
         const QString all = fake("fakeall");
         const QString a = fake("fakemeter_a");
         const QString b = fake("fakemeter_b");
-        const QString bridge = QStringLiteral(MV_PLUGIN_DIR "/libUartBridge.so");
+        const QString bridge = QStringLiteral(MV_PLUGIN_DIR "/") + pluginFileName("UartBridge");
+        const QString bridgeEntry = named("bridge", "=" + bridge);
 
-        QTest::newRow("one library with all four") << true << QStringList{"all.so=" + all} << true << "all";
+        QTest::newRow("one library with all four")
+            << true << QStringList{named("all", "=" + all)} << true << "all";
         QTest::newRow("suffix compared lower-cased")
-            << true << QStringList{"Meter.SO=" + a, "bridge.so=" + bridge} << true << "a";
+            << true << QStringList{named("Meter").toUpper() + "=" + a, bridgeEntry} << true << "a";
         QTest::newRow("other suffix skipped")
-            << true << QStringList{"meter.so.bak=" + a, "bridge.so=" + bridge} << false << "";
+            << true << QStringList{named("meter", ".bak=" + a), bridgeEntry} << false << "";
         QTest::newRow("folder named like a plug-in skipped")
-            << true << QStringList{"dir:x.so", "bridge.so=" + bridge} << false << "";
+            << true << QStringList{"dir:" + named("x"), bridgeEntry} << false << "";
         QTest::newRow("later file wins, ignoring case")
-            << true << QStringList{"A.so=" + a, "b.so=" + b, "bridge.so=" + bridge} << true << "b";
+            << true << QStringList{named("A", "=" + a), named("b", "=" + b), bridgeEntry} << true << "b";
         QTest::newRow("later file wins over the all-in-one")
-            << true << QStringList{"a.so=" + all, "B.so=" + b} << true << "b";
+            << true << QStringList{named("a", "=" + all), named("B", "=" + b)} << true << "b";
         QTest::newRow("not a plug-in skipped")
-            << true << QStringList{"junk.so=" + QStringLiteral(MV_FAKE_PLUGIN_DIR "/../../CMakeCache.txt"),
-                                   "z.so=" + all} << true << "all";
+            << true << QStringList{named("junk", "=" MV_FAKE_PLUGIN_DIR "/../../CMakeCache.txt"),
+                                   named("z", "=" + all)} << true << "all";
         QTest::newRow("no Lib folder: program folder scanned")
-            << false << QStringList{"all.so=" + all} << true << "all";
+            << false << QStringList{named("all", "=" + all)} << true << "all";
         QTest::newRow("no Lib folder and nothing to load") << false << QStringList{} << false << "";
     }
 

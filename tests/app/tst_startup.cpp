@@ -3,6 +3,8 @@
 
 #include <ifakemeter.h>
 
+#include <buildfiles.h>
+
 #include <QAction>
 #include <QDir>
 #include <QPluginLoader>
@@ -18,20 +20,21 @@ class TestStartup : public QObject
 private:
     static IFakeMeter *fakeMeter()
     {
-        QPluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/libfakemeter.so"));
+        QPluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/") + pluginFileName("fakemeter"));
         return qobject_cast<IFakeMeter *>(loader.instance());
     }
 
     // Copies the staged program into a fresh folder, with or without Lib.
     static QString stageCopy(const QTemporaryDir &dir, bool withPlugins)
     {
-        const QString program = dir.path() + QStringLiteral("/meterview");
-        QFile::copy(QStringLiteral(MV_STAGE_DIR "/meterview"), program);
+        const QString program = dir.path() + QLatin1Char('/') + programFileName("meterview");
+        QFile::copy(QStringLiteral(MV_STAGE_DIR "/") + programFileName("meterview"), program);
         if (withPlugins) {
             QDir(dir.path()).mkdir(QStringLiteral("Lib"));
-            for (const char *plugin : {"libUartBridge.so", "libmeter.so"})
-                QFile::copy(QStringLiteral(MV_STAGE_DIR "/Lib/") + QLatin1String(plugin),
-                            dir.path() + QStringLiteral("/Lib/") + QLatin1String(plugin));
+            for (const char *name : {"UartBridge", "meter"}) {
+                const QString plugin = QStringLiteral("/Lib/") + pluginFileName(name);
+                QFile::copy(QStringLiteral(MV_STAGE_DIR) + plugin, dir.path() + plugin);
+            }
         }
         return program;
     }

@@ -2,8 +2,10 @@
 #include "childlookup.h"
 #include "modalanswer.h"
 #include "optiondialog.h"
+#include "platform/platformnames.h"
 #include "widget.h"
 
+#include <buildfiles.h>
 #include <dmmdata.h>
 #include <idmm.h>
 #include <imydmm.h>
@@ -132,10 +134,12 @@ private Q_SLOTS:
         window = std::make_unique<Widget>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        sim = std::make_unique<SimLib>(QCoreApplication::applicationDirPath() + QStringLiteral("/libSLABHIDtoUART.so"));
+        sim = std::make_unique<SimLib>(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                       + Platform::vendorLibraryFileName());
         QVERIFY(sim->isLoaded());
 
-        QObject *meter = QPluginLoader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/libmeter.so")).instance();
+        QObject *meter = QPluginLoader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/")
+                                        + pluginFileName("meter")).instance();
         dmm = qobject_cast<IDmm *>(meter);
         myDmm = qobject_cast<IMyDmm *>(meter);
         QVERIFY(dmm && myDmm);

@@ -7,6 +7,8 @@
 #include <imydmm.h>
 #include <widget.h>
 
+#include <buildfiles.h>
+
 #include <QAction>
 #include <QPluginLoader>
 #include <QStackedWidget>
@@ -54,7 +56,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QPluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/libfakemeter.so"));
+        QPluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/") + pluginFileName("fakemeter"));
         meter = qobject_cast<IFakeMeter *>(loader.instance());
         settings = qobject_cast<IMyDmm *>(loader.instance());
         QVERIFY(meter && settings && dir.isValid());

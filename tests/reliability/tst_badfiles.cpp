@@ -7,6 +7,8 @@
 #include <ifakemeter.h>
 #include <imydmm.h>
 
+#include <buildfiles.h>
+
 #include <QAction>
 #include <QDataStream>
 #include <QDir>
@@ -131,7 +133,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QObject *root = QPluginLoader(appDir() + QStringLiteral("/Lib/libfakemeter.so")).instance();
+        QObject *root = QPluginLoader(appDir() + QStringLiteral("/Lib/") + pluginFileName("fakemeter")).instance();
         settings = qobject_cast<IMyDmm *>(root);
         meter = qobject_cast<IFakeMeter *>(root);
         QVERIFY(settings && meter);

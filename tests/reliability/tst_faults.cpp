@@ -1,7 +1,9 @@
 #include "childlookup.h"
 #include "modalanswer.h"
+#include "platform/platformnames.h"
 #include "widget.h"
 
+#include <buildfiles.h>
 #include <hx402rprotocol.h>
 #include <imydmm.h>
 #include <iuartbridge.h>
@@ -56,11 +58,11 @@ private:
     IMyDmm *settings = nullptr;
     QObject *meter = nullptr;
 
-    static QString appFile(const char *name)
+    static QString appFile(const QString &name)
     {
-        return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(name);
+        return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
     }
-    static QString vendorPath() { return appFile("libSLABHIDtoUART.so"); }
+    static QString vendorPath() { return appFile(Platform::vendorLibraryFileName()); }
 
     QAction *action(const char *name) const { return requireChild<QAction>(window.get(), name); }
     bool connectEnabled() const { return action("actionConnect")->isEnabled(); }
@@ -142,9 +144,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        meter = QPluginLoader(appFile("Lib/libmeter.so")).instance();
+        meter = QPluginLoader(appFile("Lib/" + pluginFileName("meter"))).instance();
         settings = qobject_cast<IMyDmm *>(meter);
-        bridgeObject = QPluginLoader(appFile("Lib/libUartBridge.so")).instance();
+        bridgeObject = QPluginLoader(appFile("Lib/" + pluginFileName("UartBridge"))).instance();
         bridge = qobject_cast<IUartBridge *>(bridgeObject);
         QVERIFY(settings && bridge);
     }

@@ -5,12 +5,14 @@
 #include <isserialdevice.h>
 #include <iuartbridge.h>
 
+#include <buildfiles.h>
+
 #include <QPluginLoader>
 #include <QtTest>
 
 QObject *bridgeObject()
 {
-    QPluginLoader loader(QStringLiteral(MV_PLUGIN_DIR "/libUartBridge.so"));
+    QPluginLoader loader(QStringLiteral(MV_PLUGIN_DIR "/") + pluginFileName("UartBridge"));
     return loader.instance();
 }
 
