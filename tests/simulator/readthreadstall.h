@@ -1,14 +1,10 @@
 #pragma once
 
-class QThread;
-
-// The process's operating-system threads named "ReadThread", the bridge's
-// read threads (Linux only).
+// The bridge's read threads still running at the operating-system level.
 int readThreadCount();
 
-// Holds the bridge plug-in's read thread (the OS thread named "ReadThread")
-// inside a signal handler until released, so that it cannot finish when
-// asked to stop. Linux only; one stall at a time.
+// Holds the bridge plug-in's read thread until released, so that it cannot
+// finish when asked to stop. One stall at a time.
 class ReadThreadStall
 {
 public:
@@ -20,6 +16,4 @@ public:
     // Stops the first running read thread; true once it is held.
     bool hold();
     void release();
-    // The held thread's QThread object.
-    QThread *thread() const;
 };

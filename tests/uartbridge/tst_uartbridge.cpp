@@ -331,21 +331,19 @@ private Q_SLOTS:
         QVERIFY(serialDevice()->open());
         ReadThreadStall stall;
         QVERIFY(stall.hold());
-        QPointer<QThread> thread(stall.thread());
         SignalLog log(bridgeObject());
         QTest::ignoreMessage(QtDebugMsg, "Failed to stop the ThreadTask.");
         serialDevice()->close();
         QCOMPARE(log.events, QStringList{"closed"});
         QCOMPARE(sim.isOpen(id), 0);
-        QVERIFY(thread);
-        QVERIFY(thread->isRunning());
+        QCOMPARE(readThreadCount(), 1);
 
         if (destroyBridge) {
             delete bridgeObject();
             uartBridge()->init(SimLib::stagedPath());
         }
         stall.release();
-        QTRY_VERIFY(thread.isNull());
+        QTRY_COMPARE(readThreadCount(), 0);
         SignalLog after(bridgeObject());
         QVERIFY(serialDevice()->open());
         serialDevice()->close();

@@ -1,3 +1,5 @@
+// Linux: the read thread is the OS thread named "ReadThread"; a signal sent
+// to it alone holds it in the handler.
 #include "readthreadstall.h"
 
 #include <QDeadlineTimer>
@@ -16,11 +18,9 @@ namespace {
 
 std::atomic<bool> held{false};
 std::atomic<bool> released{false};
-std::atomic<QThread *> heldThread{nullptr};
 
 void holdHere(int)
 {
-    heldThread = QThread::currentThread();
     held = true;
     const timespec pause{0, 1000000};
     while (!released)
@@ -81,9 +81,4 @@ bool ReadThreadStall::hold()
 void ReadThreadStall::release()
 {
     released = true;
-}
-
-QThread *ReadThreadStall::thread() const
-{
-    return heldThread;
 }
