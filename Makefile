@@ -13,6 +13,7 @@
 # ~/.cache/meterview, MV_CACHE_DIR overrides), in the one folder build-windows/:
 #   make windows     the staged Windows folder build-windows/stage/ and its zip
 #                    build-windows/meterview-<version>-win32.zip
+#   make test-windows  the Windows tests under Wine on a virtual X display
 # The Linux release (a portable folder as a .tar.gz, in build-release/):
 #   make release
 # Benchmarks (print their figures; not tests):
@@ -24,7 +25,7 @@ FUZZ_SECONDS ?= 60
 WINBUILD ?= build-windows
 
 .PHONY: run test bench build configure clean test-asan test-tsan fuzz wincheck soak bench-configure \
-        windows windows-configure release test-release
+        windows windows-configure test-windows release test-release
 
 configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -65,6 +66,10 @@ windows-configure:
 
 windows: windows-configure
 	cmake --build $(WINBUILD) -j$(JOBS) --target windows_zip
+
+test-windows: windows-configure
+	cmake --build $(WINBUILD) -j$(JOBS)
+	scripts/test-windows.sh $(WINBUILD)
 
 # The release is built in a folder of its own, optimised, without the suite;
 # its tests unpack the archive and use it as a user would.

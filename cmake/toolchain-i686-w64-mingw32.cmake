@@ -11,6 +11,12 @@ set(MV_TRIPLET i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${MV_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MV_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${MV_TRIPLET}-windres)
+# Floating point in SSE registers, as on 64-bit builds: the x87 unit keeps
+# intermediates in 80 bits and rounds them when it spills, so the same
+# expression could give different results in two places of the program (the
+# chart's fast paths and their reference must agree to the pixel).
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 
 # The Qt prefix comes from the first configure and is handed on to the
 # compiler checks, which read this file again.

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine with CTest: a Wine prefix of its
+# own in the build folder, a private virtual X display, one wineserver kept
+# alive for the whole run (each test then starts in a tenth of a second) and
+# stopped at the end. CTest's summary is the last thing printed.
+# Usage: scripts/test-windows.sh <build-dir> [ctest arguments...]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+shift
+
+# First on a display of its own: the script again, under xvfb-run.
+if [ -z "${MV_WINE_DISPLAY:-}" ]; then
+    export MV_WINE_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$build" "$@"
+fi
+
+export WINEPREFIX=$build/wineprefix
+export WINEARCH=win32
+export WINEDEBUG=-all
+# No prompts to install Mono or Gecko, and no menu entries or file
+# associations written into the user's desktop.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+mkdir -p "$WINEPREFIX"
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
+# A fresh prefix is made on first use; later runs find it. Wine's service
+# processes and its desktop process start here, not inside a test, whose
+# output pipes they would otherwise hold open after the test has ended.
+[ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >"$build/wineprefix.log" 2>&1
+wineboot </dev/null >/dev/null 2>&1
+wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
+cd "$build"
+ctest --output-on-failure -j"${JOBS:-$(nproc)}" "$@"
