@@ -1,6 +1,7 @@
 #include "readthread.h"
 
 #include "serialdev.h"
+#include "threadname.h"
 
 #include <QMetaObject>
 
@@ -18,6 +19,7 @@ void ReadThread::detach()
 
 void ReadThread::run()
 {
+    nameCurrentThread(objectName());
     do {
         {
             QMutexLocker locker(&targetMutex);

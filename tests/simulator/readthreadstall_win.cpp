@@ -1,6 +1,5 @@
-// Windows: the read thread is the process's one thread started by QThread,
-// told apart by its start address, the one a probe QThread shows; it is held
-// by suspending it.
+// Windows: the read thread is the thread described as "ReadThread" (the
+// plug-in names it); it is held by suspending it.
 #include "readthreadstall.h"
 
 #include <QDeadlineTimer>
@@ -9,54 +8,40 @@
 
 #include <windows.h>
 #include <tlhelp32.h>
-#include <winternl.h>
-
-#include <memory>
 
 namespace {
 
 HANDLE heldThread = nullptr;
 
-void *startAddress(HANDLE thread)
+bool isReadThread(DWORD id)
 {
-    void *address = nullptr;
-    NtQueryInformationThread(thread, ThreadQuerySetWin32StartAddress, &address, sizeof address,
-                             nullptr);
-    return address;
-}
-
-void *qthreadStartAddress()
-{
-    static void *const address = [] {
-        void *seen = nullptr;
-        std::unique_ptr<QThread> probe(
-            QThread::create([&seen] { seen = startAddress(GetCurrentThread()); }));
-        probe->start();
-        probe->wait();
-        return seen;
-    }();
-    return address;
+    using GetDescription = HRESULT(WINAPI *)(HANDLE, PWSTR *);
+    static const auto getDescription = reinterpret_cast<GetDescription>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    HANDLE thread = OpenThread(THREAD_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (!thread)
+        return false;
+    PWSTR description = nullptr;
+    bool named = false;
+    if (getDescription && SUCCEEDED(getDescription(thread, &description)) && description) {
+        named = QString::fromWCharArray(description) == QLatin1String("ReadThread");
+        LocalFree(description);
+    }
+    CloseHandle(thread);
+    return named;
 }
 
 QList<DWORD> readThreadIds()
 {
     QList<DWORD> ids;
-    void *const qthreadStart = qthreadStartAddress();
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         return ids;
     THREADENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != GetCurrentProcessId()
-            || entry.th32ThreadID == GetCurrentThreadId())
-            continue;
-        HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
-        if (!thread)
-            continue;
-        if (startAddress(thread) == qthreadStart)
+        if (entry.th32OwnerProcessID == GetCurrentProcessId() && isReadThread(entry.th32ThreadID))
             ids << entry.th32ThreadID;
-        CloseHandle(thread);
     }
     CloseHandle(snapshot);
     return ids;
@@ -76,6 +61,7 @@ ReadThreadStall::~ReadThreadStall()
 
 bool ReadThreadStall::hold()
 {
+    // A thread that was just started may not carry its name yet.
     QDeadlineTimer deadline(5000);
     DWORD id = 0;
     while ((id = readThreadIds().value(0)) == 0 && !deadline.hasExpired())
