@@ -74,6 +74,8 @@ void configure(DMMChart &chart, const QSize &size)
     chart.setXAxisTitle(QStringLiteral("Time"));
     chart.setYAxisTitle(QStringLiteral("Value(M)"));
     chart.setLabelPrecision(2);
+    // Without a frame: a framed window has a minimum width on Windows.
+    chart.setWindowFlag(Qt::FramelessWindowHint);
     chart.resize(size);
     chart.show();
 }
