@@ -28,6 +28,10 @@ trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
 # processes and its desktop process start here, not inside a test, whose
 # output pipes they would otherwise hold open after the test has ended.
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >"$build/wineprefix.log" 2>&1
+# Wine's own fonts (Tahoma, which its dialog font "MS Shell Dlg" maps to) are
+# not found where Debian installs them; without them every face falls back
+# to the first host font, whose metrics are twice too tall.
+cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 wineboot </dev/null >/dev/null 2>&1
 wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
 cd "$build"
