@@ -10,10 +10,10 @@
 #include <imydmm.h>
 
 #include <buildfiles.h>
+#include <openeddocuments.h>
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QDesktopServices>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -34,18 +34,6 @@
 
 using Tweak = std::function<void(DmmData *)>;
 Q_DECLARE_METATYPE(Tweak)
-
-// Catches what the program hands to the desktop shell.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { urls << url; }
-};
 
 // The main window's display panel, recording rules, Delete and the
 // connection actions, driven through the fake meter plug-in.
@@ -630,17 +618,15 @@ private Q_SLOTS:
 
     void manualOpensFromTheProgramFolder()
     {
-        UrlCatcher catcher;
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        OpenedDocuments opened;
+        QVERIFY(opened.isRecording());
         const QString before = QDir::currentPath();
         QTemporaryDir elsewhere;
         QDir::setCurrent(elsewhere.path());
         child<QAction>("actionManual")->trigger();
         QDir::setCurrent(before);
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        QCOMPARE(catcher.urls.size(), 1);
-        QCOMPARE(catcher.urls.first().toLocalFile(),
-                 QCoreApplication::applicationDirPath() + QStringLiteral("/Software User Manual.pdf"));
+        QTRY_COMPARE(opened.paths(), QStringList{QCoreApplication::applicationDirPath()
+                                                 + QStringLiteral("/Software User Manual.pdf")});
     }
 
     void saveImageWritesTheChartOnScreen_data()
