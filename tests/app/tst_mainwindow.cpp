@@ -139,6 +139,8 @@ private:
     // the box that follows a successful save.
     QString saveImageAs(const QString &path)
     {
+        // A platform's native dialogs (Windows has them) are no widgets to answer.
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QString shown;
         QTimer answerer;
         connect(&answerer, &QTimer::timeout, [&shown, path]() {
