@@ -2,11 +2,21 @@
 
 #include "exportfixtures.h"
 
+#include <exporttable.h>
+
+#include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 #include <algorithm>
 
 namespace ExportExpectations {
+
+const QString saveAsMember = QStringLiteral("SaveAs(const QString &,int,QString,QString,bool,bool)");
+const QString exportedText = QStringLiteral("The datas is exported successfully.");
+const QString failedText = QStringLiteral("The datas is exported failed.");
+const QString notInstalledText =
+    QStringLiteral("The datas is exported failed, your computer may not have installed excel.");
 
 void addExportCases()
 {
@@ -22,6 +32,62 @@ void addExportCases()
                                             << QStringList{"B2:B1", "C2:F1", "A2:F1"};
     QTest::newRow("empty voltage table") << voltageHeaders() << QVariantList()
                                          << QStringList{"B2:B1", "C2:D1", "A2:D1"};
+}
+
+void addSaveAsCases()
+{
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<bool>("raises");
+    QTest::addColumn<bool>("staleFile");
+    QTest::addColumn<QByteArray>("writes");
+    QTest::addColumn<bool>("saved");
+    const QByteArray none;
+    const QByteArray book("workbook");
+    QTest::newRow("true") << QVariant(true) << false << false << none << true;
+    QTest::newRow("false") << QVariant(false) << false << false << none << false;
+    QTest::newRow("zero") << QVariant(0) << false << false << none << false;
+    QTest::newRow("no value, file written") << QVariant() << false << false << book << true;
+    QTest::newRow("no value, stale file rewritten") << QVariant() << false << true << book << true;
+    QTest::newRow("no value, no file") << QVariant() << false << false << none << false;
+    QTest::newRow("no value, stale file") << QVariant() << false << true << none << false;
+    QTest::newRow("no value, empty file") << QVariant() << false << false << QByteArray("") << false;
+    QTest::newRow("error, file written") << QVariant() << true << false << book << false;
+}
+
+void prepareSavePath(const QString &path, bool staleFile)
+{
+    QFile::remove(path);
+    if (!staleFile)
+        return;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("old workbook");
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+QList<ModalSeen> exportWithDialogs(QWidget &window, const QAbstractItemModel &model, const QStringList &headers,
+                                   const QString &fileName)
+{
+    QList<ModalScript::Answer> answers{fileName.isEmpty() ? ModalScript::cancel() : ModalScript::chooseFile(fileName),
+                                       ModalScript::press()};
+    // The file dialog asks before it names an existing file.
+    if (!fileName.isEmpty() && QFileInfo::exists(fileName))
+        answers.insert(1, ModalScript::press(QMessageBox::Yes));
+    ModalScript script(answers);
+    exportTable(&window, &model, headers);
+    return script.seen;
+}
+
+void verifyMessage(const QList<ModalSeen> &seen, const QString &text, QWidget &window, int dialogs)
+{
+    QCOMPARE(seen.size(), dialogs);
+    const ModalSeen &box = seen.last();
+    QCOMPARE(box.kind, QStringLiteral("message"));
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.title, QString());
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.parent, &window);
 }
 
 QVector<AutomationCall> exportCalls(const QStringList &headers, const QVariantList &rows,

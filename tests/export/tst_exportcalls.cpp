@@ -1,14 +1,11 @@
 #include "exportexpectations.h"
 #include "exportfixtures.h"
-#include "modalscript.h"
 #include "recordingautomation.h"
 
 #include <automationfactory.h>
-#include <exporttable.h>
 #include <platform/savedialog.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,12 +13,6 @@ using namespace ExportExpectations;
 using namespace ExportFixtures;
 
 namespace {
-const QString saveAsMember = QStringLiteral("SaveAs(const QString &,int,QString,QString,bool,bool)");
-const QString exportedText = QStringLiteral("The datas is exported successfully.");
-const QString failedText = QStringLiteral("The datas is exported failed.");
-const QString notInstalledText =
-    QStringLiteral("The datas is exported failed, your computer may not have installed excel.");
-
 QVector<AutomationCall> callsOf(const QVector<AutomationCall> &calls, const QString &member)
 {
     QVector<AutomationCall> found;
@@ -45,28 +36,15 @@ private:
     QTemporaryDir dir;
     QWidget window;
 
-    // Runs an export of model, choosing fileName (or cancelling on an empty
-    // one), and answers the message box if one comes.
     QList<ModalSeen> runExport(const QAbstractItemModel &model, const QStringList &headers,
                                const QString &fileName)
     {
-        ModalScript script({fileName.isEmpty() ? ModalScript::cancel() : ModalScript::chooseFile(fileName),
-                            ModalScript::press()});
-        exportTable(&window, &model, headers);
-        return script.seen;
+        return exportWithDialogs(window, model, headers, fileName);
     }
 
-    // The last of the dialogs seen is the export's message box.
     void verifyMessage(const QList<ModalSeen> &seen, const QString &text, int dialogs = 2)
     {
-        QCOMPARE(seen.size(), dialogs);
-        const ModalSeen &box = seen.last();
-        QCOMPARE(box.kind, QStringLiteral("message"));
-        QCOMPARE(box.text, text);
-        QCOMPARE(box.title, QString());
-        QCOMPARE(box.icon, QMessageBox::Information);
-        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-        QCOMPARE(box.parent, &window);
+        ExportExpectations::verifyMessage(seen, text, window, dialogs);
     }
 
     QString fileName() const { return dir.filePath(QStringLiteral("sub/book.xls")); }
@@ -131,28 +109,8 @@ private Q_SLOTS:
         QCOMPARE(recorder.alive, 0);
     }
 
-    // Excel's SaveAs returns no value: the workbook counts as saved when SaveAs
-    // returns true, or raises no error and leaves a new, non-empty file. In
-    // every case the workbook is closed and Excel quit afterwards.
-    void saveAsOutcome_data()
-    {
-        QTest::addColumn<QVariant>("result");
-        QTest::addColumn<bool>("raises");
-        QTest::addColumn<bool>("staleFile"); // a file an hour old at the path before
-        QTest::addColumn<QByteArray>("writes");
-        QTest::addColumn<bool>("saved");
-        const QByteArray none;
-        const QByteArray book("workbook");
-        QTest::newRow("true") << QVariant(true) << false << false << none << true;
-        QTest::newRow("false") << QVariant(false) << false << false << none << false;
-        QTest::newRow("zero") << QVariant(0) << false << false << none << false;
-        QTest::newRow("no value, file written") << QVariant() << false << false << book << true;
-        QTest::newRow("no value, stale file rewritten") << QVariant() << false << true << book << true;
-        QTest::newRow("no value, no file") << QVariant() << false << false << none << false;
-        QTest::newRow("no value, stale file") << QVariant() << false << true << none << false;
-        QTest::newRow("no value, empty file") << QVariant() << false << false << QByteArray("") << false;
-        QTest::newRow("error, file written") << QVariant() << true << false << book << false;
-    }
+    // In every case of SaveAs the workbook is closed and Excel quit afterwards.
+    void saveAsOutcome_data() { addSaveAsCases(); }
 
     void saveAsOutcome()
     {
@@ -162,24 +120,13 @@ private Q_SLOTS:
         QFETCH(QByteArray, writes);
         QFETCH(bool, saved);
         const QString path = dir.filePath(QStringLiteral("outcome.xls"));
-        QFile::remove(path);
-        if (staleFile) {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("old workbook");
-            QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
-        }
+        prepareSavePath(path, staleFile);
         recorder.saveAsResult = result;
         recorder.saveAsRaises = raises;
         recorder.saveAsWrites = writes;
         const auto model = tableModel(voltageRows(2), 4);
-        // The file dialog asks before it names an existing file.
-        QList<ModalScript::Answer> answers{ModalScript::chooseFile(path), ModalScript::press()};
-        if (staleFile)
-            answers.insert(1, ModalScript::press(QMessageBox::Yes));
-        ModalScript script(answers);
-        exportTable(&window, model.get(), voltageHeaders());
-        verifyMessage(script.seen, saved ? exportedText : failedText, answers.size());
+        verifyMessage(runExport(*model, voltageHeaders(), path), saved ? exportedText : failedText,
+                      staleFile ? 3 : 2);
         QVERIFY(recorder.calls.size() >= 3);
         const auto last = recorder.calls.mid(recorder.calls.size() - 3);
         QCOMPARE(last.at(0).member, saveAsMember);

@@ -1,3 +1,4 @@
+#include "exportexpectations.h"
 #include "exportfixtures.h"
 #include "modalscript.h"
 
@@ -12,11 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace ExportExpectations;
 using namespace ExportFixtures;
 
 namespace {
-const QString exportedText = QStringLiteral("The datas is exported successfully.");
-const QString failedText = QStringLiteral("The datas is exported failed.");
 const QString dateFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 // Runs a program to its end and gives its standard output.
@@ -73,15 +73,8 @@ private:
     QString exportModel(const QVariantList &rows, const QStringList &headers, const QString &fileName)
     {
         const auto model = tableModel(rows, headers.size());
-        QList<ModalScript::Answer> answers{ModalScript::chooseFile(fileName)};
-        if (QFileInfo::exists(fileName))
-            answers.append(ModalScript::press(QMessageBox::Yes));
-        answers.append(ModalScript::press());
-        ModalScript script(answers);
-        exportTable(&window, model.get(), headers);
-        if (script.seen.size() != answers.size())
-            qWarning() << "dialogs seen:" << script.seen.size() << "answers:" << answers.size();
-        return script.seen.isEmpty() ? QString() : script.seen.last().text;
+        const QList<ModalSeen> seen = exportWithDialogs(window, *model, headers, fileName);
+        return seen.isEmpty() ? QString() : seen.last().text;
     }
 
     // Files in the folder besides the ones named.
