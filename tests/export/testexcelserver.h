@@ -1,0 +1,68 @@
+#pragma once
+
+#include "recordingautomation.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <objbase.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
+#include <thread>
+
+// A stand-in for Excel's automation server, for tests through the real COM
+// path: a class object registered as the local server of the ProgID
+// "Excel.Application" (its keys under HKLM\Software\Classes, the only place
+// Wine reads them from) by a thread of this process in an apartment of its
+// own, serving the part of Excel's object model that the export uses:
+// Application, Workbooks, Workbook, Sheets, Worksheet, Range.
+//
+// Every object records each call it gets into calls: "create" for a new
+// application, "invoke" for a method call or property read, "put" for a
+// property write, with the member as the client spelled it and the arguments
+// decoded here from their VARIANTs (by this file's own reading, not the
+// client's). A sub-object is named after the call that made it, as the
+// recording fake names them: "Range(B2:B4)". By default SaveAs writes a small
+// file at its path and returns no value, as Excel's does. The server's thread
+// records and reads the switches only while a client's call waits for it.
+class TestExcelServer
+{
+public:
+    TestExcelServer();
+    ~TestExcelServer();
+    TestExcelServer(const TestExcelServer &) = delete;
+    TestExcelServer &operator=(const TestExcelServer &) = delete;
+
+    // Registers the server. False, with the reason, when it cannot, or when
+    // some other "Excel.Application" is registered, which it never replaces.
+    bool start(QString *error);
+    void stop();
+
+    // Server objects that a client still holds.
+    int aliveObjects() const { return alive; }
+
+    QVector<AutomationCall> calls;
+    QVariant saveAsResult;     // a bool or an int; no value when invalid
+    bool saveAsRaises = false; // raises an error after it wrote the file
+    QByteArray saveAsWrites = "test workbook"; // written at the path unless null
+
+private:
+    class Factory;
+    class Object;
+    friend class Object;
+
+    void serve(std::promise<QString> &registration);
+    // Registers the server in the calling thread's apartment; the reason
+    // when it cannot, else nothing.
+    QString registerClass(DWORD *cookie);
+
+    std::unique_ptr<Factory> factory;
+    std::thread thread;
+    HANDLE stopRequest = nullptr;
+    bool keysWritten = false; // only this server's own keys are ever removed
+    std::atomic<int> alive{0};
+};

@@ -1,0 +1,136 @@
+#include "exportexpectations.h"
+#include "exportfixtures.h"
+#include "testexcelserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace ExportExpectations;
+using namespace ExportFixtures;
+
+namespace {
+// A call on the automation seam as the server gets it, by ActiveQt's reading
+// of member strings: setControl creates the application; setProperty, a bare
+// property name with one value and a setter "SetX(value)" write a property;
+// anything else calls the member (or reads the property) of that name.
+AutomationCall asServerGetsIt(const AutomationCall &call)
+{
+    const QString name = call.member.section(QLatin1Char('('), 0, 0);
+    const bool prototype = call.member.contains(QLatin1Char('('));
+    if (call.operation == QLatin1String("setControl"))
+        return {call.object, QStringLiteral("create"), call.member, {}};
+    const bool oneValue = call.operation == QLatin1String("dynamicCall") && call.args.size() == 1;
+    if (call.operation == QLatin1String("setProperty") || (oneValue && !prototype))
+        return {call.object, QStringLiteral("put"), name, call.args};
+    if (oneValue && name.startsWith(QLatin1String("Set")))
+        return {call.object, QStringLiteral("put"), name.mid(3), call.args};
+    return {call.object, QStringLiteral("invoke"), name, call.args};
+}
+
+QVector<AutomationCall> asServerGetsThem(const QVector<AutomationCall> &calls)
+{
+    QVector<AutomationCall> translated;
+    for (const AutomationCall &call : calls)
+        translated.append(asServerGetsIt(call));
+    return translated;
+}
+} // namespace
+
+// exportTable through the program's own COM client against a test automation
+// server registered as "Excel.Application" by a thread of this process in an
+// apartment of its own, so that every call crosses COM's marshalling as it
+// does to Excel: the ProgID's lookup, CoCreateInstance of a local server, then
+// GetIDsOfNames and Invoke (property writes among them) with every argument,
+// the 2-D array of records included, as VARIANTs.
+class TestComExport : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestExcelServer server;
+    QTemporaryDir dir;
+    QWidget window;
+
+    QString fileName() const { return dir.filePath(QStringLiteral("book.xls")); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void cleanupTestCase() { server.stop(); }
+
+    void init()
+    {
+        server.calls.clear();
+        server.saveAsResult = QVariant();
+        server.saveAsRaises = false;
+        server.saveAsWrites = "test workbook";
+    }
+
+    void callSequence_data() { addExportCases(); }
+
+    void callSequence()
+    {
+        QFETCH(QStringList, headers);
+        QFETCH(QVariantList, rows);
+        QFETCH(QStringList, rangeTexts);
+        const auto model = tableModel(rows, headers.size());
+        QFile::remove(fileName());
+        verifyMessage(exportWithDialogs(window, *model, headers, fileName()), exportedText, window);
+        const QString serverPath = QDir::toNativeSeparators(fileName());
+        compareCalls(server.calls, asServerGetsThem(exportCalls(headers, rows, rangeTexts, serverPath)));
+        QCOMPARE(server.aliveObjects(), 0);
+        QFile written(fileName());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("test workbook"));
+    }
+
+    // SaveAs's result and error come back through Invoke; whether it wrote the
+    // file, through the file system. Either way the workbook is closed and the
+    // server quit.
+    void saveAsOutcome_data() { addSaveAsCases(); }
+
+    void saveAsOutcome()
+    {
+        QFETCH(QVariant, result);
+        QFETCH(bool, raises);
+        QFETCH(bool, staleFile);
+        QFETCH(QByteArray, writes);
+        QFETCH(bool, saved);
+        const QString path = dir.filePath(QStringLiteral("outcome.xls"));
+        prepareSavePath(path, staleFile);
+        server.saveAsResult = result;
+        server.saveAsRaises = raises;
+        server.saveAsWrites = writes;
+        const auto model = tableModel(voltageRows(2), 4);
+        verifyMessage(exportWithDialogs(window, *model, voltageHeaders(), path), saved ? exportedText : failedText,
+                      window, staleFile ? 3 : 2);
+        QVERIFY(server.calls.size() >= 3);
+        const auto last = server.calls.mid(server.calls.size() - 3);
+        QCOMPARE(last.at(0).member, QStringLiteral("SaveAs"));
+        QCOMPARE(last.at(1).member, QStringLiteral("Close"));
+        QCOMPARE(last.at(2).member, QStringLiteral("Quit"));
+        QCOMPARE(server.aliveObjects(), 0);
+    }
+
+    // With no server under the ProgID the user learns that Excel is missing.
+    void noServerReportsExcelMissing()
+    {
+        server.stop();
+        const auto model = tableModel(resistanceRows(1), 6);
+        QFile::remove(fileName());
+        verifyMessage(exportWithDialogs(window, *model, resistanceHeaders(), fileName()), notInstalledText, window);
+        QVERIFY(server.calls.isEmpty());
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+};
+
+QTEST_MAIN(TestComExport)
+#include "tst_comexport.moc"
