@@ -22,12 +22,15 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 mkdir -p "$WINEPREFIX"
+# A fresh prefix is made on first use, in a Wine session of its own that ends
+# before the tests: the services that session starts do not reach the COM
+# local servers that a test registers. Later runs find the prefix.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i </dev/null >"$build/wineprefix.log" 2>&1
+    wineserver -w
+fi
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
-# A fresh prefix is made on first use; later runs find it. Wine's service
-# processes and its desktop process start here, not inside a test, whose
-# output pipes they would otherwise hold open after the test has ended.
-[ -f "$WINEPREFIX/system.reg" ] || wineboot -i </dev/null >"$build/wineprefix.log" 2>&1
 # Wine's own fonts (Tahoma, which its dialog font "MS Shell Dlg" maps to) are
 # not found where Debian installs them; without them every face falls back
 # to the first host font, whose metrics are twice too tall.
@@ -35,6 +38,8 @@ cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # Windows that no window manager manages: there is none on the virtual
 # display, and Wine waits two seconds for it at each window that closes.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+# Wine's service processes and its desktop process start here, not inside a
+# test, whose output pipes they would otherwise hold open after it has ended.
 wineboot </dev/null >/dev/null 2>&1
 wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
 cd "$build"
