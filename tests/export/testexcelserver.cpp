@@ -32,10 +32,10 @@ QString failure(const char *call, HRESULT result)
     return QStringLiteral("%1: 0x%2").arg(QLatin1String(call)).arg(ulong(result), 8, 16, QLatin1Char('0'));
 }
 
-bool setDefaultValue(const std::wstring &key, const std::wstring &value)
+bool setDefaultValue(HKEY root, const std::wstring &key, const std::wstring &value)
 {
     HKEY handle = nullptr;
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr)
+    if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &handle, nullptr)
         != ERROR_SUCCESS)
         return false;
     const LONG result = RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
@@ -371,9 +371,16 @@ QString TestExcelServer::registerClass(DWORD *cookie)
     CLSID registered = {};
     if (SUCCEEDED(CLSIDFromProgID(progId, &registered)) && !IsEqualCLSID(registered, serverClass))
         return QStringLiteral("another Excel.Application is registered here");
-    keysWritten = true;
-    if (!setDefaultValue(progIdClassKey, classText()) || !setDefaultValue(classKey(), progId))
-        return QStringLiteral("cannot write the class keys under HKLM\\Software\\Classes");
+    // Wine reads class keys from the machine's hive only; Windows also from
+    // the user's own, where a user without administrator rights can write.
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+        keysRoot = root;
+        if (setDefaultValue(root, progIdClassKey, classText()) && setDefaultValue(root, classKey(), progId))
+            break;
+        removeKeys();
+    }
+    if (!keysRoot)
+        return QStringLiteral("cannot write the class keys under Software\\Classes");
     const HRESULT result =
         CoRegisterClassObject(serverClass, factory.get(), CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE, cookie);
     return FAILED(result) ? failure("CoRegisterClassObject", result) : QString();
@@ -388,10 +395,15 @@ void TestExcelServer::stop()
     if (stopRequest)
         CloseHandle(stopRequest);
     stopRequest = nullptr;
-    if (!keysWritten)
+    removeKeys();
+}
+
+void TestExcelServer::removeKeys()
+{
+    if (!keysRoot)
         return;
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, progIdClassKey);
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, progIdKey);
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, classKey().c_str());
-    keysWritten = false;
+    RegDeleteKeyW(keysRoot, progIdClassKey);
+    RegDeleteKeyW(keysRoot, progIdKey);
+    RegDeleteKeyW(keysRoot, classKey().c_str());
+    keysRoot = nullptr;
 }

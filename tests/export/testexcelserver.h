@@ -17,7 +17,7 @@
 // A stand-in for Excel's automation server, for tests through the real COM
 // path: a class object registered as the local server of the ProgID
 // "Excel.Application" (its keys under HKLM\Software\Classes, the only place
-// Wine reads them from) by a thread of this process in an apartment of its
+// Wine reads them from, else under the user's) by a thread of this process in an apartment of its
 // own, serving the part of Excel's object model that the export uses:
 // Application, Workbooks, Workbook, Sheets, Worksheet, Range.
 //
@@ -63,6 +63,8 @@ private:
     std::unique_ptr<Factory> factory;
     std::thread thread;
     HANDLE stopRequest = nullptr;
-    bool keysWritten = false; // only this server's own keys are ever removed
+    void removeKeys();
+
+    HKEY keysRoot = nullptr; // where this server wrote its keys, the only ones it removes
     std::atomic<int> alive{0};
 };
