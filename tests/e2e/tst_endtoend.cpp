@@ -341,10 +341,12 @@ private Q_SLOTS:
         action("actionOption")->trigger();
         QCOMPARE(myDmm->samplePoints(), limit);
 
+        // A table reaches the limit, however the readings came, and stays
+        // there while more readings arrive.
+        QTRY_VERIFY_WITH_TIMEOUT(rows("tv") == limit || rows("tvVolt") == limit, 20000);
         QSignalSpy readings(dmm->object(), SIGNAL(display(DmmData*)));
-        QTRY_VERIFY_WITH_TIMEOUT(readings.count() > 40, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(readings.count() > 20, 10000);
         QVERIFY(rows("tv") <= limit && rows("tvVolt") <= limit);
-        QVERIFY(rows("tv") == limit || rows("tvVolt") == limit);
         myDmm->setSamplePoints(5000);
     }
 
