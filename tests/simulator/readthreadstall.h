@@ -13,7 +13,7 @@ public:
     ReadThreadStall(const ReadThreadStall &) = delete;
     ReadThreadStall &operator=(const ReadThreadStall &) = delete;
 
-    // Stops the first running read thread; true once it is held.
+    // Stops the one running read thread; true once it is held.
     bool hold();
     void release();
 };

@@ -39,11 +39,6 @@ QList<long> readThreadIds()
     return ids;
 }
 
-long readThreadId()
-{
-    return readThreadIds().value(0);
-}
-
 } // namespace
 
 int readThreadCount()
@@ -58,13 +53,15 @@ ReadThreadStall::~ReadThreadStall()
 
 bool ReadThreadStall::hold()
 {
-    // A thread that was just started may not carry its name yet.
+    // A thread that was just started may not carry its name yet, and one
+    // that was stopped may still be ending after wait() returned.
     QDeadlineTimer deadline(5000);
-    long tid = 0;
-    while ((tid = readThreadId()) == 0 && !deadline.hasExpired())
+    QList<long> ids;
+    while ((ids = readThreadIds()).size() != 1 && !deadline.hasExpired())
         QThread::yieldCurrentThread();
-    if (tid == 0)
+    if (ids.size() != 1)
         return false;
+    const long tid = ids.first();
     held = false;
     released = false;
     struct sigaction action = {};

@@ -61,14 +61,15 @@ ReadThreadStall::~ReadThreadStall()
 
 bool ReadThreadStall::hold()
 {
-    // A thread that was just started may not carry its name yet.
+    // A thread that was just started may not carry its name yet, and one
+    // that was stopped may still be ending after wait() returned.
     QDeadlineTimer deadline(5000);
-    DWORD id = 0;
-    while ((id = readThreadIds().value(0)) == 0 && !deadline.hasExpired())
+    QList<DWORD> ids;
+    while ((ids = readThreadIds()).size() != 1 && !deadline.hasExpired())
         QThread::yieldCurrentThread();
-    if (id == 0)
+    if (ids.size() != 1)
         return false;
-    heldThread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, id);
+    heldThread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, ids.first());
     if (heldThread && SuspendThread(heldThread) != DWORD(-1))
         return true;
     release();
