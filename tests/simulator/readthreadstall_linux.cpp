@@ -39,6 +39,17 @@ QList<long> readThreadIds()
     return ids;
 }
 
+// Whether the thread sits in its sleep between two posts, the system call
+// that /proc names first.
+bool isSleeping(long tid)
+{
+    QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(tid));
+    if (!call.open(QIODevice::ReadOnly))
+        return false;
+    const long number = call.readAll().split(' ').value(0).toLong();
+    return number == SYS_clock_nanosleep || number == SYS_nanosleep;
+}
+
 } // namespace
 
 int readThreadCount()
@@ -62,6 +73,10 @@ bool ReadThreadStall::hold()
     if (ids.size() != 1)
         return false;
     const long tid = ids.first();
+    // Held in the middle of a post, it would keep the lock that detaching it
+    // takes, and maybe the allocator's.
+    while (!isSleeping(tid) && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
     held = false;
     released = false;
     struct sigaction action = {};
