@@ -31,7 +31,13 @@ protected:
 // Paint events delivered after the pending update requests were handled.
 int paintsAfter(DMMChart &chart, const std::function<void()> &action)
 {
-    QCoreApplication::processEvents();
+    // The window system's own paints of a window just shown or moved (Wine
+    // sends them late) pass first: three quiet spells in a row.
+    for (int quiet = 0; quiet < 3;) {
+        PaintCounter system(&chart);
+        QTest::qWait(10);
+        quiet = system.count == 0 ? quiet + 1 : 0;
+    }
     PaintCounter counter(&chart);
     action();
     QCoreApplication::processEvents();
