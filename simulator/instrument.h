@@ -75,5 +75,4 @@ private:
     std::int64_t m_lastStoredPhase = -1;
     std::int64_t m_storeShownPhase = -1;
     std::int64_t m_storeShownUntilMs = 0; // instrument time
-
 };

@@ -42,7 +42,6 @@ public:
     std::uint16_t latch = 0xFFFF;
 
     void setSource(std::unique_ptr<ByteSource> source);
-    ByteSource *byteSource() const { return source.get(); }
 
     // Opening or flushing the receive side restarts the line at nowUs.
     void startLine(std::int64_t nowUs);

@@ -385,9 +385,8 @@ std::vector<Simulator::BridgeState> Simulator::bridgeStates() const
         const SimBridge &bridge = *entry.second;
         if (!bridge.plugged && !bridge.open)
             continue;
-        const ByteSource *source = bridge.byteSource();
         states.push_back({bridge.id, bridge.serial, bridge.path, bridge.plugged, bridge.open,
-                          source ? source->storedReadings() : -1});
+                          bridge.storedReadings()});
     }
     return states;
 }

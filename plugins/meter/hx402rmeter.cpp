@@ -151,7 +151,7 @@ void Hx402rMeter::handleStoredEnd(const hx402r::Message &message)
 void Hx402rMeter::checkReplies()
 {
     const std::int64_t now = m_clock.elapsed();
-    const int seconds = int(m_streamWatch.quietMs() / 1000);
+    constexpr int seconds = ReplyQuietMs / 1000;
     switch (m_streamWatch.poll(now)) {
     case ReplyWatch::Due::AskAgain:
         sendCommand(hx402r::StartStream);

@@ -23,8 +23,6 @@ public:
     // What is due at nowMs; AskAgain counts as asked again now.
     Due poll(std::int64_t nowMs);
 
-    std::int64_t quietMs() const { return m_quietMs; }
-
 private:
     const std::int64_t m_quietMs;
     const int m_maxRetries;

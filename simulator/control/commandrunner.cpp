@@ -94,14 +94,9 @@ std::string store(const Command &command)
         return simctl::errorLine("the device behind bridge " + std::to_string(id)
                                  + " has nothing it can store now (it stores resistance readings, "
                                    "not while it browses its memory, up to a full memory)");
-    for (const auto &bridge : sim.bridgeStates()) {
-        if (bridge.id == id)
-            return simctl::outLine("the instrument behind bridge " + std::to_string(id)
-                                   + " stored its reading at location "
-                                   + std::to_string(bridge.storedReadings))
-                + simctl::okLine();
-    }
-    return simctl::okLine();
+    return simctl::outLine("the instrument behind bridge " + std::to_string(id)
+                           + " stored its reading at location " + std::to_string(sim.storedReadings(id)))
+        + simctl::okLine();
 }
 
 std::string fail(const Command &command)
