@@ -1,12 +1,14 @@
 #include "aliasedlinepainter.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -287,4 +289,105 @@ void AliasedLinePainter::strokeAlong(StrokeState &state, int major1, int minor1,
         }
     }
     state.lastPixel = last;
+}
+
+ScaledLinePainter::ScaledLinePainter(QImage &image, const QColor &color)
+    : target(image), penColor(color), ratio(image.devicePixelRatio())
+{
+    direct = color.alpha() == 255
+             && (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied);
+}
+
+// The device pixels whose centres lie in the band's stroke, [x - 1/2, x + 1/2]
+// across and [top, bottom] down (logical), as a vertical line of rows for each
+// device pixel column: as in the fill, a centre on the bottom edge belongs to
+// the band, one on the top edge does not.
+void ScaledLinePainter::addBand(QVector<QLine> &bands, int x, int top, int bottom) const
+{
+    const auto firstCentreFrom = [](qreal edge) { return int(std::ceil(edge - 0.5)); };
+    const auto firstCentreBelow = [](qreal edge) { return int(std::floor(edge - 0.5)) + 1; };
+    const int left = std::max(0, firstCentreFrom(ratio * (x - 0.5)));
+    const int right = std::min(target.width(), firstCentreFrom(ratio * (x + 0.5)));
+    const int first = std::max(0, firstCentreBelow(ratio * top));
+    const int end = std::min(target.height(), firstCentreBelow(ratio * bottom));
+    if (first >= end)
+        return;
+    for (int column = left; column < right; ++column)
+        bands << QLine(column, first, column, end - 1);
+}
+
+void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
+{
+    const int n = polyline.size();
+    if (!direct || n < 3) {
+        QPainter painter(&target);
+        painter.setPen(QPen(penColor, 1));
+        painter.drawPolyline(polyline);
+        return;
+    }
+    const auto columnEnd = [&polyline, n](int a) {
+        int b = a;
+        while (b + 1 < n && polyline.at(b + 1).x() == polyline.at(a).x())
+            ++b;
+        return b;
+    };
+    // The pieces go out in paths of a few dozen: a fill's cost on each row
+    // grows faster than the number of edges that cross it, and the pieces of a
+    // flat series all cross the same few rows.
+    constexpr int PiecesPerPath = 32;
+    QVector<QPainterPath> paths(1);
+    QVector<QLine> bands;
+    int cuts = 0;
+    QPainterPath *path = &paths.last();
+    path->moveTo(polyline.at(0));
+    int a = 0;
+    int b = columnEnd(0);
+    for (int k = 1; k <= b; ++k)
+        path->lineTo(polyline.at(k));
+    for (a = b + 1; a < n; a = b + 1) {
+        b = columnEnd(a);
+        path->lineTo(polyline.at(a));
+        const int x = polyline.at(a).x();
+        const int rowFirst = polyline.at(a).y();
+        const int rowLast = polyline.at(b).y();
+        int entry = a + 1;
+        while (entry <= b && polyline.at(entry).y() == rowFirst)
+            ++entry;
+        if (b == n - 1 || entry > b) {
+            for (int k = a + 1; k <= b; ++k)
+                path->lineTo(polyline.at(k));
+            continue;
+        }
+        int exit = b - 1;
+        while (polyline.at(exit).y() == rowLast)
+            --exit;
+        int top = std::min(rowFirst, rowLast);
+        int bottom = std::max(rowFirst, rowLast);
+        for (int k = a + 1; k < b; ++k) {
+            top = std::min(top, polyline.at(k).y());
+            bottom = std::max(bottom, polyline.at(k).y());
+        }
+        const qreal into = polyline.at(entry).y() > rowFirst ? 0.5 : -0.5;
+        const qreal outOf = rowLast > polyline.at(exit).y() ? 0.5 : -0.5;
+        path->lineTo(QPointF(x, rowFirst + into));
+        if (++cuts % PiecesPerPath == 0) {
+            paths.append(QPainterPath());
+            path = &paths.last();
+        }
+        path->moveTo(QPointF(x, rowLast - outOf));
+        path->lineTo(polyline.at(b));
+        addBand(bands, x, top, bottom);
+    }
+    // The bands' pixel columns, painted before a painter holds the image.
+    AliasedLinePainter(target, penColor).drawLines(bands);
+    QPainter painter(&target);
+    painter.setPen(QPen(penColor, 1));
+    // Uncut, the polyline is one piece, which may end where it starts: a path
+    // would then be stroked as closed, a polyline is not.
+    if (cuts == 0) {
+        painter.drawPolyline(polyline);
+        return;
+    }
+    for (const QPainterPath &piece : qAsConst(paths))
+        painter.drawPath(piece);
 }

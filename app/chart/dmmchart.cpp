@@ -21,6 +21,15 @@ int clampTo(int value, int upper)
 {
     return std::max(0, std::min(value, upper));
 }
+
+// A layer of the widget's logical size at the given device pixel ratio: its
+// painters draw in logical coordinates and QPainter scales them to the device.
+QPixmap layer(const QSize &size, qreal ratio)
+{
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
 } // namespace
 
 DMMChart::DMMChart(QWidget *parent) : QFrame(parent)
@@ -197,7 +206,7 @@ void DMMChart::mouseReleaseEvent(QMouseEvent *event)
 void DMMChart::resizeEvent(QResizeEvent *event)
 {
     plotRect = QRect(leftMargin, topMargin, width() - rightMargin - leftMargin, height() - bottomMargin - topMargin);
-    backgroundLayer = QPixmap(size());
+    backgroundLayer = layer(size(), devicePixelRatioF());
     backgroundValid = false;
     needRescale = true;
     QFrame::resizeEvent(event);
@@ -207,8 +216,14 @@ void DMMChart::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
+        // The layers are rendered at the device pixel ratio of the screen the
+        // widget is on; after a move to another screen they are rendered anew.
+        if (backgroundLayer.devicePixelRatio() != devicePixelRatioF())
+            needRescale = true;
         composeLayers();
-        painter.drawPixmap(0, 0, width(), height(), finalLayer);
+        // At the layers' own ratio the pixmap lands pixel for pixel on the device,
+        // also where the widget's size times a fractional ratio was rounded.
+        painter.drawPixmap(QPointF(0, 0), finalLayer);
     }
     QFrame::paintEvent(event);
 }
@@ -225,10 +240,12 @@ void DMMChart::composeLayers()
         const AxesFrame frame{plotRect, leftMargin, topMargin, bottomMargin, xAxisTitle, yAxisTitle, labelPrecision};
         const ChartLine *series0 = lines.first();
         AxesLayout layout = axesLayout(frame, scale, firstIndex, series0->size());
-        if (!backgroundValid || backgroundLayer.size() != size() || layout != backgroundLayout
-            || backgroundGeneration != pointsGeneration) {
-            if (backgroundLayer.size() != size())
-                backgroundLayer = QPixmap(size());
+        const qreal ratio = devicePixelRatioF();
+        const QSize deviceSize = size() * ratio;
+        const bool sameDevice = backgroundLayer.size() == deviceSize && backgroundLayer.devicePixelRatio() == ratio;
+        if (!backgroundValid || !sameDevice || layout != backgroundLayout || backgroundGeneration != pointsGeneration) {
+            if (!sameDevice)
+                backgroundLayer = layer(size(), ratio);
             QPainter painter(&backgroundLayer);
             painter.fillRect(0, 0, width(), height(), backgroundColor);
             painter.save();
@@ -302,19 +319,32 @@ void DMMChart::rescale()
     }
 }
 
+// At device pixel ratio 1 the width-1 pen covers one pixel, and the series
+// painter steps it as QPainter would. At any other ratio QPainter scales the
+// pen with the vertices and strokes it as an outline, which the scaled painter
+// reproduces.
 void DMMChart::drawSeries(QImage &image)
 {
     if (plotRect.width() <= 0 || plotRect.height() <= 0)
         return;
     const PolylineMapping mapping{firstIndex, scale.xStep, plotRect.left(), scale.zeroLineY, scale.yScale};
+    const bool onePixel = image.devicePixelRatio() == 1.0;
     for (const ChartLine *line : qAsConst(lines)) {
         if (line->size() == 0)
             continue;
-        AliasedLinePainter painter(image, line->color());
-        const DecimatedSeries series = decimatedSeries(line->values(), firstIndex, lastIndex, mapping, line->columnCache());
-        painter.drawLines(series.columns);
-        for (const QPolygon &polyline : series.polylines)
-            painter.drawPolyline(polyline);
+        const DecimatedSeries series =
+            decimatedSeries(line->values(), firstIndex, lastIndex, mapping, line->columnCache(),
+                            onePixel ? SeriesPen::OnePixel : SeriesPen::Outline);
+        if (onePixel) {
+            AliasedLinePainter painter(image, line->color());
+            painter.drawLines(series.columns);
+            for (const QPolygon &polyline : series.polylines)
+                painter.drawPolyline(polyline);
+        } else {
+            ScaledLinePainter painter(image, line->color());
+            for (const QPolygon &polyline : series.polylines)
+                painter.drawPolyline(polyline);
+        }
     }
 }
 

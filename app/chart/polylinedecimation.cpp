@@ -23,8 +23,8 @@ namespace {
 class RunBuilder
 {
 public:
-    RunBuilder(const MinMaxPyramid &values, const PolylineMapping &mapping, ColumnCache *cache)
-        : values(values), mapping(mapping), cache(cache)
+    RunBuilder(const MinMaxPyramid &values, const PolylineMapping &mapping, ColumnCache *cache, SeriesPen pen)
+        : values(values), mapping(mapping), cache(cache), pen(pen)
     {
     }
 
@@ -140,8 +140,14 @@ private:
         if (found.entry >= 0) {
             const bool crossing = found.entry > found.exit;
             append(crossing ? at(found.exit, found.exitRow) : at(found.entry, found.entryRow));
+            if (found.hasLine && pen == SeriesPen::Outline) {
+                // Between the first and the last vertical segment, which keep
+                // their directions, the polyline spans the rows between.
+                append(QPoint(column, found.innerTop));
+                append(QPoint(column, found.innerBottom));
+            }
             append(crossing ? at(found.entry, found.entryRow) : at(found.exit, found.exitRow));
-            if (found.hasLine)
+            if (found.hasLine && pen == SeriesPen::OnePixel)
                 columns << found.line;
         }
         append(at(j, found.rowLast));
@@ -199,6 +205,8 @@ private:
             const int bottom = std::max({rowFirst, rowLast, innerBottom});
             result.hasLine = true;
             result.line = QLine(column, top, column, innerBottom == bottom ? bottom : bottom - 1);
+            result.innerTop = mapping.y(extremes.max);
+            result.innerBottom = innerBottom;
         }
         return result;
     }
@@ -206,6 +214,7 @@ private:
     const MinMaxPyramid &values;
     const PolylineMapping &mapping;
     ColumnCache *cache;
+    SeriesPen pen;
     QPolygon polygon;
     QVector<QLine> columns;
 };
@@ -226,12 +235,12 @@ ColumnCache::Column &ColumnCache::at(int x, const PolylineMapping &mapping)
 }
 
 DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping,
-                                ColumnCache *cache)
+                                ColumnCache *cache, SeriesPen pen)
 {
     DecimatedSeries series;
     first = std::max(first, 0);
     last = std::min(last, values.size() - 1);
-    RunBuilder builder(values, mapping, cache);
+    RunBuilder builder(values, mapping, cache, pen);
     const std::vector<int> &gaps = values.nonFiniteIndices();
     auto gap = std::lower_bound(gaps.begin(), gaps.end(), first);
     int runFirst = first;

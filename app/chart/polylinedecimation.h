@@ -24,11 +24,26 @@ struct PolylineMapping
     int y(double value) const { return ChartMath::truncToInt(zeroLineY - yScale * value); }
 };
 
+// How the decimated series will be drawn. OnePixel: a 1-pixel square-capped
+// pen, stepped pixel by pixel (no transform). Outline: a pen that QPainter
+// strokes as an outline and fills, as it does a width-1 pen scaled to a device
+// pixel ratio other than 1.
+enum class SeriesPen { OnePixel, Outline };
+
 // What draws the points first ... last: polylines, broken at non-finite values,
-// and vertical lines, one per dense pixel column. Drawn without antialiasing
-// with a 1-pixel square-capped pen they cover the same pixels as the polyline
-// through every point, in O(columns * log n) instead of O(n). The mapping needs
-// xStep > 0 and yScale >= 0.
+// and, for the one-pixel pen, vertical lines, one per dense pixel column. Drawn
+// without antialiasing they cover the same pixels as the polyline through every
+// point, in O(columns * log n) instead of O(n). The mapping needs xStep > 0 and
+// yScale >= 0.
+//
+// For the outline pen each column's vertical extent goes into the polyline
+// itself: the outline of a polyline is the union of its segments' strokes, its
+// joins and its two end caps. Inside one column every segment is vertical, so
+// the strokes there unite into one band from the column's highest to its lowest
+// row, and the joins between two vertical segments add nothing. What remains
+// outside the band, the segments into and out of the column and their joins,
+// depends only on the column's first and last vertices and the direction of its
+// first and last vertical segments, which the decimated polyline keeps.
 struct DecimatedSeries
 {
     QVector<QPolygon> polylines;
@@ -55,6 +70,8 @@ public:
         int rowLast = 0;
         bool hasLine = false;
         QLine line;
+        int innerTop = 0; // rows of the largest and the smallest value from entry to exit
+        int innerBottom = 0;
     };
 
     void clear() { columns.clear(); }
@@ -69,4 +86,4 @@ private:
 };
 
 DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping,
-                                ColumnCache *cache = nullptr);
+                                ColumnCache *cache = nullptr, SeriesPen pen = SeriesPen::OnePixel);

@@ -28,8 +28,8 @@ protected:
         const ReferenceChart::Settings settings;
         const ReferenceChart::View view =
             ReferenceChart::rescale(points, settings.plotRect(size()), zoomed, first, last);
-        shown = ReferenceChart::render(size(), settings, points, view);
-        QPainter(this).drawPixmap(0, 0, shown);
+        shown = ReferenceChart::render(size(), devicePixelRatioF(), settings, points, view);
+        QPainter(this).drawPixmap(QPointF(0, 0), shown);
     }
 };
 

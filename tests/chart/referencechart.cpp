@@ -1,6 +1,5 @@
 #include "referencechart.h"
 
-#include <chartaxes.h>
 #include <chartpoint.h>
 
 #include <QPainter>
@@ -154,22 +153,136 @@ QPair<int, int> zoomRange(const QVector<int> &screenX, int startX, int endX)
     return qMakePair(a, b);
 }
 
-QPixmap render(const QSize &size, const Settings &settings, const QVector<ChartPoint *> &points,
+namespace {
+
+const int Centred = Qt::AlignHCenter | Qt::AlignVCenter;
+
+// The label of a y tick: the value, or its thousandth or millionth with k or M,
+// downward ones negated after the division.
+QString yLabel(int l, double yTickStep, int precision, bool downward)
+{
+    double v = l * yTickStep;
+    QString suffix;
+    if (v >= 1000000) {
+        v = v / 1000000;
+        suffix = QStringLiteral("M");
+    } else if (v >= 1000) {
+        v = v / 1000;
+        suffix = QStringLiteral("k");
+    }
+    return QString::number(downward ? -v : v, 'f', precision) + suffix;
+}
+
+} // namespace
+
+void drawAxes(QPainter &painter, const QSize &size, const Settings &settings, const QVector<ChartPoint *> &points,
+              const View &view)
+{
+    const QRect plot = settings.plotRect(size);
+    const int L = plot.left();
+    const int R = plot.right();
+    const int T = plot.top();
+    const int B = plot.bottom();
+    const int W = plot.width();
+    const int H = plot.height();
+    const ChartScale &s = view.scale;
+    const QFontMetrics fm(painter.font());
+    const int h = fm.height();
+    const QPen dotted(Qt::black, 1, Qt::DotLine);
+
+    // X-axis line.
+    painter.drawLine(L - 1, B + 1, R + 1, B + 1);
+
+    // X ticks, then the vertical grid dotted.
+    for (int d = 0; d < s.xTickCount; ++d) {
+        const int x = static_cast<int>(d * s.xTickSpacing + L + 0.5);
+        painter.drawLine(x, B, x, B + 5);
+    }
+    QPen pen = painter.pen();
+    painter.setPen(dotted);
+    for (int d = 0; d < s.xTickCount; ++d) {
+        const int x = static_cast<int>(d * s.xTickSpacing + L + 0.5);
+        painter.drawLine(x, T, x, B);
+    }
+    painter.setPen(pen);
+
+    // X labels: the time of the tick's point.
+    for (int d = 0; d < s.xTickCount; ++d) {
+        const int x = static_cast<int>(d * s.xTickSpacing + L + 0.5);
+        const QString text = points[s.pointsPerXTick * d + view.firstIndex]->time.toString(QStringLiteral("hh:mm:ss"));
+        const int w = fm.horizontalAdvance(text);
+        painter.drawText(QRect(x - w / 2, B + 7, w, h), Centred, text);
+    }
+
+    // Y-axis line.
+    painter.drawLine(settings.leftMargin - 1, settings.topMargin - 1, settings.leftMargin - 1, B + 1);
+
+    // Without a plot area the chart draws the two axis lines only.
+    if (W <= 0 || H <= 0)
+        return;
+
+    // Upward ticks, grid and labels, then the downward ones.
+    for (int l = 0; l <= s.yTickCountUp; ++l) {
+        const int y = static_cast<int>(s.zeroLineY - l * s.yTickSpacing);
+        painter.drawLine(L, y, L - 5, y);
+    }
+    pen = painter.pen();
+    painter.setPen(dotted);
+    for (int l = 0; l <= s.yTickCountUp; ++l) {
+        const int y = static_cast<int>(s.zeroLineY - l * s.yTickSpacing);
+        painter.drawLine(L, y, L + W, y);
+    }
+    painter.setPen(pen);
+    for (int l = 0; l <= s.yTickCountUp; ++l) {
+        const int y = static_cast<int>(s.zeroLineY - l * s.yTickSpacing);
+        const QString text = yLabel(l, s.yTickStep, settings.labelPrecision, false);
+        const int w = fm.horizontalAdvance(text);
+        painter.drawText(QRect(L - 5 - w - 2, y - h / 2, w, h), Centred, text);
+    }
+
+    for (int l = 0; l <= s.yTickCountDown; ++l) {
+        const int y = static_cast<int>(l * s.yTickSpacing + s.zeroLineY);
+        painter.drawLine(L, y, L - 5, y);
+    }
+    pen = painter.pen();
+    painter.setPen(dotted);
+    for (int l = 0; l <= s.yTickCountDown; ++l) {
+        const int y = static_cast<int>(l * s.yTickSpacing + s.zeroLineY);
+        painter.drawLine(L, y, L + W, y);
+    }
+    painter.setPen(pen);
+    for (int l = 0; l <= s.yTickCountDown; ++l) {
+        const int y = static_cast<int>(l * s.yTickSpacing + s.zeroLineY);
+        const QString text = yLabel(l, s.yTickStep, settings.labelPrecision, true);
+        const int w = fm.horizontalAdvance(text);
+        painter.drawText(QRect(L - 5 - w - 2, y - h / 2, w, h), Centred, text);
+    }
+
+    // Y-axis title, reading bottom to top.
+    const int wT = fm.horizontalAdvance(settings.yAxisTitle);
+    const int wP = fm.horizontalAdvance(QStringLiteral("000.0k "));
+    painter.save();
+    painter.translate((settings.leftMargin - wP) / 2 - h / 2, wT / 2 + H / 2 + T);
+    painter.rotate(-90);
+    painter.drawText(QRect(0, 0, wT, h), Centred, settings.yAxisTitle);
+    painter.restore();
+
+    // X-axis title, centred under the plot area.
+    const int wX = fm.horizontalAdvance(settings.xAxisTitle);
+    painter.drawText(QRect(L + W / 2 - wX / 2, B + h + (settings.bottomMargin - h) / 2, wX, h), Centred,
+                     settings.xAxisTitle);
+}
+
+QPixmap render(const QSize &size, qreal ratio, const Settings &settings, const QVector<ChartPoint *> &points,
                const View &view)
 {
     const QRect plot = settings.plotRect(size);
-    QPixmap image(size);
+    QPixmap image(size * ratio);
+    image.setDevicePixelRatio(ratio);
     QPainter painter(&image);
     painter.fillRect(0, 0, size.width(), size.height(), settings.background);
     painter.save();
-    const AxesFrame frame{plot,
-                          settings.leftMargin,
-                          settings.topMargin,
-                          settings.bottomMargin,
-                          settings.xAxisTitle,
-                          settings.yAxisTitle,
-                          settings.labelPrecision};
-    drawAxes(painter, frame, view.scale, points, view.firstIndex);
+    drawAxes(painter, size, settings, points, view);
     painter.restore();
     painter.save();
     drawSeries(painter, points, view, plot, settings.seriesColor);

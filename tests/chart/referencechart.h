@@ -12,8 +12,8 @@
 class QPainter;
 struct ChartPoint;
 
-// The chart's rescale, drawSeries, indexAt and zoom selection written out step by
-// step as described: O(n) scans over the points, tick searches that step through
+// The chart's rescale, drawAxes, drawSeries, indexAt and zoom selection written
+// out step by step as described: O(n) scans over the points, tick searches that step through
 // the multiples of 50, a stored screenX list and one polyline through every point.
 // Only non-finite values are treated as the chart treats them (left out of the
 // range, the polyline broken at them). The fast chart is compared with it.
@@ -58,8 +58,13 @@ int indexAt(const QVector<int> &screenX, int x);
 // (a, b) of a drag from startX to endX; the view zooms when b - a > 0.
 QPair<int, int> zoomRange(const QVector<int> &screenX, int startX, int endX);
 
-// The whole widget image: background, axes and labels, series.
-QPixmap render(const QSize &size, const Settings &settings, const QVector<ChartPoint *> &points,
+// The axis lines, ticks, dotted grid, labels and titles, step by step.
+void drawAxes(QPainter &painter, const QSize &size, const Settings &settings, const QVector<ChartPoint *> &points,
+              const View &view);
+
+// The whole widget image of a widget of this logical size at this device pixel
+// ratio: background, axes and labels, series.
+QPixmap render(const QSize &size, qreal ratio, const Settings &settings, const QVector<ChartPoint *> &points,
                const View &view);
 
 } // namespace ReferenceChart

@@ -4,15 +4,34 @@
 #include <chartpoint.h>
 #include <dmmchart.h>
 
+#include <QScreen>
 #include <QtTest>
 
 // The fast chart against the literal reference: every pixel of the rendered view
-// and every indexAt result equal, over a table of series, sizes and zooms.
+// (axes, labels, titles and series) and every indexAt result equal, over a table
+// of series, sizes and zooms. The suite runs once per device pixel ratio, which
+// QT_SCALE_FACTOR sets for the whole process: the chart's own image comes from
+// grab() at the screen's ratio, the reference is painted at the same ratio.
 class TestChartRendering : public QObject
 {
     Q_OBJECT
 
 private:
+    // The ratio that the environment asks for; the test proves it is in force.
+    static qreal expectedRatio()
+    {
+        const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+        return factor.isEmpty() ? 1.0 : factor.toDouble();
+    }
+
+    static qreal ratio() { return qApp->primaryScreen()->devicePixelRatio(); }
+
+    static QImage literalImage(const QSize &size, const ReferenceChart::Settings &settings,
+                               const QVector<ChartPoint *> &points, const ReferenceChart::View &view)
+    {
+        return image(ReferenceChart::render(size, ratio(), settings, points, view));
+    }
+
     // Names the first differing pixel, so that a failure says where to look.
     static QString firstDifference(const QImage &a, const QImage &b)
     {
@@ -36,6 +55,16 @@ private:
     static QImage image(const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        DMMChart chart;
+        ChartFixture::configure(chart, QSize(400, 300));
+        QCOMPARE(chart.devicePixelRatioF(), expectedRatio());
+        const QPixmap shown = chart.grab();
+        QCOMPARE(shown.devicePixelRatio(), expectedRatio());
+        QCOMPARE(shown.size(), QSize(400, 300) * expectedRatio());
+    }
+
     void sameAsReference_data()
     {
         QTest::addColumn<QString>("kind");
@@ -61,6 +90,11 @@ private Q_SLOTS:
         const QSize sizes[] = {QSize(720, 520), QSize(333, 241), QSize(1201, 640)};
         for (const Series &s : table) {
             for (const QSize &size : sizes) {
+                // Above ratio 1 the literal rendering strokes every segment as an
+                // outline, many times slower: the long series there at the small
+                // size only.
+                if (expectedRatio() != 1.0 && size != QSize(333, 241) && (s.count > 10000 || size.width() > 1000))
+                    continue;
                 const QString name = QStringLiteral("%1 %2 @%3x%4").arg(QLatin1String(s.kind)).arg(s.count).arg(size.width()).arg(size.height());
                 QTest::newRow(qPrintable(name + QStringLiteral(" whole"))) << QString::fromLatin1(s.kind) << s.count << size << whole;
                 if (s.count < 20)
@@ -108,7 +142,7 @@ private Q_SLOTS:
         }
 
         const QImage fast = image(chart.grab());
-        const QImage literal = image(ReferenceChart::render(size, settings, referencePoints, view));
+        const QImage literal = literalImage(size, settings, referencePoints, view);
         QVERIFY2(fast == literal, qPrintable(firstDifference(fast, literal)));
 
         for (int x = 0; x <= plot.width(); ++x) {
@@ -160,11 +194,11 @@ private Q_SLOTS:
             for (int i = 0; i < all.size(); ++i) {
                 chart.addPoint(ChartFixture::point(i, all[i]), 0);
                 reference << ChartFixture::point(i, all[i]);
-                if (i < count - 60 || i % 3 != 0)
+                if (i < count - 60 || i % (expectedRatio() == 1.0 ? 3 : 9) != 0)
                     continue;
                 const QImage fast = image(chart.grab());
-                const QImage literal = image(ReferenceChart::render(
-                    size, settings, reference, ReferenceChart::rescale(reference, plot, false, 0, 0)));
+                const QImage literal =
+                    literalImage(size, settings, reference, ReferenceChart::rescale(reference, plot, false, 0, 0));
                 QVERIFY2(fast == literal, qPrintable(QStringLiteral("%1 points of %2: %3")
                                                          .arg(i + 1)
                                                          .arg(&all == &first ? kind : refill,
@@ -191,8 +225,7 @@ private Q_SLOTS:
                 chart.grab();
         }
         QVector<ChartPoint *> reference = ChartFixture::points(values);
-        QImage literal = image(ReferenceChart::render(size, settings, reference,
-                                                      ReferenceChart::rescale(reference, plot, false, 0, 0)));
+        QImage literal = literalImage(size, settings, reference, ReferenceChart::rescale(reference, plot, false, 0, 0));
         QImage fast = image(chart.grab());
         QVERIFY2(fast == literal, qPrintable(firstDifference(fast, literal)));
         qDeleteAll(reference);
@@ -204,8 +237,7 @@ private Q_SLOTS:
             chart.addPoint(ChartFixture::point(i + 3600, values[i]), 0);
             reference << ChartFixture::point(i + 3600, values[i]);
         }
-        literal = image(ReferenceChart::render(size, settings, reference,
-                                               ReferenceChart::rescale(reference, plot, false, 0, 0)));
+        literal = literalImage(size, settings, reference, ReferenceChart::rescale(reference, plot, false, 0, 0));
         fast = image(chart.grab());
         QVERIFY2(fast == literal, qPrintable(firstDifference(fast, literal)));
         qDeleteAll(reference);
