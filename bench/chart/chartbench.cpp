@@ -2,6 +2,9 @@
 // Charts, at 10 thousand to 10 million points. Prints a table and the ratios that
 // the chart is built to meet. Run: chartbench [--max=N] [--skip=name,...]
 // (N defaults to 10000000; names: ours, reference, QCustomPlot, QtCharts).
+// Then our chart's repaint at device pixel ratios 1 and 2, each measured in a
+// run of this program of its own (Qt's scale factor holds for a whole
+// process); --ratios-only measures just that.
 // Qt Charts recomputes its whole geometry at every append (about 1.5 s a repaint
 // at 1M points), so above 1M it is measured for the whole random walk only.
 
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QWindow>
 
@@ -24,9 +28,11 @@
 #include <functional>
 #include <map>
 
+// The heap's blocks in its arenas and those it mapped separately (large ones).
 std::size_t heapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 void showExposed(QWidget &widget)
@@ -155,6 +161,81 @@ double addPointMicros(int n)
 
 using Key = std::tuple<QString, int, int, QString, QString>; // contender, n, width, signal, view
 
+const int RatioCounts[] = {10000, 1000000};
+const char *const RatioSignals[] = {"random walk", "spiky"};
+
+// In a process of its own at the screen's device pixel ratio: our chart's
+// repaint at 1000 x 600 (logical), whole series, one line per case:
+// "<signal>|<n>|<median>|<p99>|<pixels differing from the literal rendering>".
+int ratioSection(const Signal *signalList, int signalCount)
+{
+    for (const char *name : RatioSignals) {
+        const Signal *signal = std::find_if(signalList, signalList + signalCount,
+                                            [&](const Signal &s) { return qstrcmp(s.name, name) == 0; });
+        for (int n : RatioCounts) {
+            const QVector<double> all = signal->make(n + 4000);
+            std::unique_ptr<Contender> ours = makeOurChart({1000, 600});
+            std::unique_ptr<Contender> reference = makeReferenceChart({1000, 600});
+            ours->load(all.mid(0, n));
+            reference->load(all.mid(0, n));
+            ours->setView(View{});
+            reference->setView(View{});
+            int next = n;
+            ours->appendAndRepaint(all[next]);
+            reference->appendAndRepaint(all[next]);
+            ++next;
+            const int px = pixelDifference(ours->image(), reference->image());
+            const Figures f = figures(measure(*ours, all, next));
+            std::printf("%s|%d|%f|%f|%d\n", name, n, f.median, f.p99, px);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
+// Runs the ratio section at each device pixel ratio and prints the figures and
+// the goals: at ratio 2 flat in the number of points and within 4x of ratio 1.
+void printRatios(const QString &program)
+{
+    std::printf("\nRepaint at device pixel ratios 1 and 2 (ours, 1000x600 logical, whole series), ms median / p99:\n");
+    std::map<std::tuple<QString, int, int>, Figures> byRatio; // signal, n, ratio
+    int pixels = 0;
+    for (int ratio : {1, 2}) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(program, {QStringLiteral("--ratio-section")});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            std::printf("  ratio %d: the measuring run failed\n", ratio);
+            return;
+        }
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split('|');
+            if (f.size() != 5)
+                continue;
+            byRatio[{QString::fromLatin1(f[0]), f[1].toInt(), ratio}] = {f[2].toDouble(), f[3].toDouble()};
+            pixels += f[4].toInt();
+            std::printf("  ratio %d  %-12s N=%-8d %8.3f / %8.3f   px %d\n", ratio, f[0].constData(), f[1].toInt(),
+                        f[2].toDouble(), f[3].toDouble(), f[4].toInt());
+        }
+    }
+    auto verdict = [](bool ok) { return ok ? "PASS" : "FAIL"; };
+    for (const char *name : RatioSignals) {
+        const QString signal = QString::fromLatin1(name);
+        const double flat = byRatio[{signal, 1000000, 2}].median / byRatio[{signal, 10000, 2}].median;
+        std::printf("  %-12s ratio 2 flat: ours(1M)/ours(10k) = %.2f (<= 3 %s)", name, flat, verdict(flat <= 3));
+        for (int n : RatioCounts) {
+            const double cost = byRatio[{signal, n, 2}].median / byRatio[{signal, n, 1}].median;
+            std::printf("   ratio 2 / ratio 1 at %d = %.2f (<= 4 %s)", n, cost, verdict(cost <= 4));
+        }
+        std::printf("\n");
+    }
+    std::printf("  pixels of ours differing from the literal rendering at its ratio: %d (== 0 %s)\n", pixels,
+                verdict(pixels == 0));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -165,6 +246,7 @@ int main(int argc, char **argv)
     int max = 10000000;
     QStringList skipped;
     QString onlySignal;
+    bool ratiosOnly = false;
     for (const QString &argument : app.arguments()) {
         if (argument.startsWith(QLatin1String("--max=")))
             max = argument.mid(6).toInt();
@@ -172,6 +254,8 @@ int main(int argc, char **argv)
             skipped = argument.mid(7).split(QLatin1Char(','));
         else if (argument.startsWith(QLatin1String("--signal=")))
             onlySignal = argument.mid(9);
+        else if (argument == QLatin1String("--ratios-only"))
+            ratiosOnly = true;
     }
     QVector<Case> cases;
     for (const Case &c : {Case{10000, {1000, 600}}, Case{100000, {1000, 600}}, Case{1000000, {1000, 600}},
@@ -180,6 +264,12 @@ int main(int argc, char **argv)
             cases << c;
     }
     const Signal signalList[] = {{"random walk", randomWalk}, {"spiky", spiky}, {"decay+noise", decay}};
+    if (app.arguments().contains(QStringLiteral("--ratio-section")))
+        return ratioSection(signalList, 3);
+    if (ratiosOnly) {
+        printRatios(app.applicationFilePath());
+        return 0;
+    }
     const NamedView views[] = {
         {"whole", View{}},
         {"10%", View{{{0.45, 0.55}}}},
@@ -310,5 +400,7 @@ int main(int argc, char **argv)
         if (c.size.width() == 1000)
             worstBytes = std::max(worstBytes, bytesPerPoint[{names[0], c.n}]);
     std::printf("  bytes per stored point, ours, worst: %.1f (<= 96 %s)\n", worstBytes, verdict(worstBytes <= 96));
+    std::fflush(stdout);
+    printRatios(app.applicationFilePath());
     return 0;
 }
