@@ -54,6 +54,53 @@ private:
 
     static QImage image(const QPixmap &pixmap) { return pixmap.toImage().convertToFormat(QImage::Format_RGB32); }
 
+    // The chart with these values at this size and label precision, after
+    // these drags (fractions of the plot width, one after the other), against
+    // the literal rendering: every pixel and every indexAt result.
+    static void compareWithReference(const QVector<double> &values, const QSize &size,
+                                     const QVector<QPointF> &zooms, int precision)
+    {
+        const QVector<ChartPoint *> referencePoints = ChartFixture::points(values);
+        const auto cleanup = qScopeGuard([&] { qDeleteAll(referencePoints); });
+
+        DMMChart chart;
+        ChartFixture::configure(chart, size);
+        chart.setLabelPrecision(precision);
+        ChartFixture::fill(chart, values);
+        chart.grab();
+
+        ReferenceChart::Settings settings;
+        settings.labelPrecision = precision;
+        const QRect plot = settings.plotRect(size);
+        QCOMPARE(chart.plotArea(), plot);
+        ReferenceChart::View view = ReferenceChart::rescale(referencePoints, plot, false, 0, 0);
+
+        for (const QPointF &zoom : zooms) {
+            const int startX = int(zoom.x() * plot.width());
+            const int endX = int(zoom.y() * plot.width());
+            const QPair<int, int> ab = ReferenceChart::zoomRange(view.screenX, startX, endX);
+            QVERIFY2(ab.second - ab.first > 0, "the table's zooms cover at least two points");
+            ChartFixture::drag(&chart, plot.topLeft() + QPoint(startX, 5), plot.topLeft() + QPoint(endX, 100));
+            chart.grab();
+            view = ReferenceChart::rescale(referencePoints, plot, true, view.firstIndex + ab.first,
+                                           view.firstIndex + ab.second);
+            QCOMPARE(chart.viewFirstIndex(), view.firstIndex);
+            QCOMPARE(chart.viewLastIndex(), view.lastIndex);
+        }
+
+        const QImage fast = image(chart.grab());
+        const QImage literal = literalImage(size, settings, referencePoints, view);
+        QVERIFY2(fast == literal, qPrintable(firstDifference(fast, literal)));
+
+        for (int x = 0; x <= plot.width(); ++x) {
+            if (chart.indexAt(x) != ReferenceChart::indexAt(view.screenX, x))
+                QFAIL(qPrintable(QStringLiteral("indexAt(%1): %2, reference %3")
+                                     .arg(x)
+                                     .arg(chart.indexAt(x))
+                                     .arg(ReferenceChart::indexAt(view.screenX, x))));
+        }
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -113,45 +160,35 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(QSize, size);
         QFETCH(QVector<QPointF>, zooms);
+        compareWithReference(ChartFixture::series(kind, count), size, zooms, 2);
+    }
 
-        const QVector<double> values = ChartFixture::series(kind, count);
-        const QVector<ChartPoint *> referencePoints = ChartFixture::points(values);
-        const auto cleanup = qScopeGuard([&] { qDeleteAll(referencePoints); });
+    // The axis labels where their texts change: signs, suffixes, precisions, a
+    // single point and a zoom whose x labels start mid-series, across an hour.
+    void labelsSameAsReference_data()
+    {
+        QTest::addColumn<QVector<double>>("values");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<QVector<QPointF>>("zooms");
+        const QVector<QPointF> whole;
+        QTest::newRow("negative") << QVector<double>{-3.5, -120.0, -40.0, -0.25, -77.0} << 2 << whole;
+        QTest::newRow("k up and down") << QVector<double>{2500.0, -4200.0, 900.0, 3100.0} << 2 << whole;
+        QTest::newRow("M up and down") << QVector<double>{3.2e6, -1.5e6, 2.0e5, 2.9e6} << 2 << whole;
+        QTest::newRow("precision 0") << QVector<double>{12.0, -7.0, 33.0, 5.0} << 0 << whole;
+        QTest::newRow("precision 3") << QVector<double>{0.0123, -0.004, 0.0088} << 3 << whole;
+        QTest::newRow("precision 3, M") << QVector<double>{4.4e6, -2.0e6} << 3 << whole;
+        QTest::newRow("one point") << QVector<double>{-250.0} << 2 << whole;
+        // 08:00:00 plus one second a point: the view from about point 3400 on.
+        QTest::newRow("zoomed mid-series")
+            << ChartFixture::series(QStringLiteral("mixed"), 5000) << 2 << QVector<QPointF>{{0.68, 0.8}};
+    }
 
-        DMMChart chart;
-        ChartFixture::configure(chart, size);
-        ChartFixture::fill(chart, values);
-        chart.grab();
-
-        const ReferenceChart::Settings settings;
-        const QRect plot = settings.plotRect(size);
-        QCOMPARE(chart.plotArea(), plot);
-        ReferenceChart::View view = ReferenceChart::rescale(referencePoints, plot, false, 0, 0);
-
-        for (const QPointF &zoom : zooms) {
-            const int startX = int(zoom.x() * plot.width());
-            const int endX = int(zoom.y() * plot.width());
-            const QPair<int, int> ab = ReferenceChart::zoomRange(view.screenX, startX, endX);
-            QVERIFY2(ab.second - ab.first > 0, "the table's zooms cover at least two points");
-            ChartFixture::drag(&chart, plot.topLeft() + QPoint(startX, 5), plot.topLeft() + QPoint(endX, 100));
-            chart.grab();
-            view = ReferenceChart::rescale(referencePoints, plot, true, view.firstIndex + ab.first,
-                                           view.firstIndex + ab.second);
-            QCOMPARE(chart.viewFirstIndex(), view.firstIndex);
-            QCOMPARE(chart.viewLastIndex(), view.lastIndex);
-        }
-
-        const QImage fast = image(chart.grab());
-        const QImage literal = literalImage(size, settings, referencePoints, view);
-        QVERIFY2(fast == literal, qPrintable(firstDifference(fast, literal)));
-
-        for (int x = 0; x <= plot.width(); ++x) {
-            if (chart.indexAt(x) != ReferenceChart::indexAt(view.screenX, x))
-                QFAIL(qPrintable(QStringLiteral("indexAt(%1): %2, reference %3")
-                                     .arg(x)
-                                     .arg(chart.indexAt(x))
-                                     .arg(ReferenceChart::indexAt(view.screenX, x))));
-        }
+    void labelsSameAsReference()
+    {
+        QFETCH(QVector<double>, values);
+        QFETCH(int, precision);
+        QFETCH(QVector<QPointF>, zooms);
+        compareWithReference(values, QSize(720, 520), zooms, precision);
     }
 
     // Each append shifts the bounds of some pixel columns by a point, and what
