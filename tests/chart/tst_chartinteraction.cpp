@@ -3,7 +3,9 @@
 #include <chartpoint.h>
 #include <dmmchart.h>
 
+#include <QDeadlineTimer>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QTimer>
 #include <QtTest>
 
@@ -12,36 +14,82 @@
 
 namespace {
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
+// Counts the chart's paints. Its probe, a transparent child widget of one pixel
+// in the chart's corner, tells when the window has handled the repaint requests
+// made so far: the probe's update is painted in the same pass of the window as
+// every update requested before it. Paints of only the probe's pixel, which the
+// chart gets beneath its child, are not the chart's own.
+class PaintWatch : public QObject
 {
 public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
+    explicit PaintWatch(DMMChart &chart) : probe(&chart)
+    {
+        probe.setGeometry(0, 0, 1, 1);
+        probe.show();
+        probe.installEventFilter(this);
+        chart.installEventFilter(this);
+    }
+
+    int paints = 0;
+
+    // Waits, within a bound, until every repaint requested so far was painted.
+    bool flush()
+    {
+        const int before = probePaints;
+        probe.update();
+        return QTest::qWaitFor([&] { return probePaints > before; }, 5000);
+    }
+
+    // The window system's own paints of a window just shown or moved (Wine
+    // sends them late) pass first: until no paint came for three spells in a
+    // row, for at most five seconds.
+    void settle()
+    {
+        QDeadlineTimer deadline(5000);
+        for (int quiet = 0; quiet < 3 && !deadline.hasExpired();) {
+            const int before = paints;
+            QTest::qWait(20);
+            quiet = paints == before ? quiet + 1 : 0;
+        }
+    }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++count;
+        if (event->type() == QEvent::Paint) {
+            if (object == &probe)
+                ++probePaints;
+            else if (!probe.geometry().contains(static_cast<QPaintEvent *>(event)->region().boundingRect()))
+                ++paints;
+        }
         return false;
     }
+
+private:
+    QWidget probe;
+    int probePaints = 0;
 };
 
-// Paint events delivered after the pending update requests were handled.
+// The chart's paints for the repaints that the action requested: counted once
+// the window has handled every request made up to the action's end; -1 when
+// it never did.
 int paintsAfter(DMMChart &chart, const std::function<void()> &action)
 {
-    // The window system's own paints of a window just shown or moved (Wine
-    // sends them late) pass first: three quiet spells in a row.
-    for (int quiet = 0; quiet < 3;) {
-        PaintCounter system(&chart);
-        QTest::qWait(10);
-        quiet = system.count == 0 ? quiet + 1 : 0;
-    }
-    PaintCounter counter(&chart);
+    PaintWatch watch(chart);
+    watch.settle();
+    if (!watch.flush())
+        return -1;
+    watch.paints = 0;
     action();
-    QCoreApplication::processEvents();
-    return counter.count;
+    return watch.flush() ? watch.paints : -1;
+}
+
+// The pixel of an image of the chart (at the chart's device pixel ratio) that
+// lies at this logical point: a width-1 line there covers it at any ratio.
+QRgb pixelAt(const QImage &image, const DMMChart &chart, int x, int y)
+{
+    const qreal ratio = chart.devicePixelRatioF();
+    return image.pixel(int(x * ratio), int(y * ratio));
 }
 
 } // namespace
@@ -65,6 +113,44 @@ private:
     static QPoint at(const DMMChart &chart, int x, int y = 100) { return chart.plotArea().topLeft() + QPoint(x, y); }
 
 private Q_SLOTS:
+    // The device pixel ratio that QT_SCALE_FACTOR asks for is the chart's.
+    void initTestCase()
+    {
+        const QByteArray factor = qgetenv("QT_SCALE_FACTOR");
+        DMMChart chart;
+        ChartFixture::configure(chart, QSize(400, 300));
+        QCOMPARE(chart.devicePixelRatioF(), factor.isEmpty() ? 1.0 : factor.toDouble());
+    }
+
+    // Mouse events through the window, as the platform delivers them (in
+    // device pixels, which Qt maps to logical ones): at any device pixel ratio
+    // the read-out stands on the same point and a drag zooms to the same range
+    // as at ratio 1, and the indicator is drawn on that point's device pixels.
+    void mouseThroughTheWindow()
+    {
+        DMMChart chart;
+        makeTwenty(chart);
+        QWindow *window = chart.windowHandle();
+        QVERIFY(window);
+        QTest::mouseMove(window, at(chart, 64));
+        QTRY_VERIFY(chart.isIndicatorShown());
+        QCOMPARE(chart.indicatorPointIndex(), 2);
+        const QImage shown = chart.grab().toImage();
+        QCOMPARE(shown.size(), chart.size() * chart.devicePixelRatioF());
+        QCOMPARE(pixelAt(shown, chart, chart.plotArea().left() + 63, chart.plotArea().top() + 1), qRgb(0, 100, 250));
+        QVERIFY(pixelAt(shown, chart, chart.plotArea().left() + 66, chart.plotArea().top() + 1) != qRgb(0, 100, 250));
+
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at(chart, 80, 20));
+        QTest::mouseMove(window, at(chart, 330, 200));
+        QTRY_VERIFY(chart.isSelecting());
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(chart, 330, 200));
+        QTRY_VERIFY(!chart.isSelecting());
+        chart.grab();
+        QVERIFY(chart.isZoomed());
+        QCOMPARE(chart.viewFirstIndex(), 3);
+        QCOMPARE(chart.viewLastIndex(), 10);
+    }
+
     void newChart()
     {
         DMMChart chart;
@@ -97,7 +183,7 @@ private Q_SLOTS:
 
         // The indicator line is drawn at screenX of that point, in the indicator colour.
         const QImage shown = chart.grab().toImage();
-        QCOMPARE(shown.pixel(chart.plotArea().left() + 63, chart.plotArea().top() + 1), qRgb(0, 100, 250));
+        QCOMPARE(pixelAt(shown, chart, chart.plotArea().left() + 63, chart.plotArea().top() + 1), qRgb(0, 100, 250));
 
         // Within the same point: hidden from the next paint on, the timer untouched.
         ChartFixture::move(&chart, at(chart, 66));
@@ -123,7 +209,7 @@ private Q_SLOTS:
         });
         QVERIFY(paints >= 1);
         const QImage hidden = chart.grab().toImage();
-        QVERIFY(hidden.pixel(chart.plotArea().left() + 598, chart.plotArea().top() + 1) != qRgb(0, 100, 250));
+        QVERIFY(pixelAt(hidden, chart, chart.plotArea().left() + 598, chart.plotArea().top() + 1) != qRgb(0, 100, 250));
     }
 
     void halfwayTakesTheLeftPoint()
@@ -233,7 +319,7 @@ private Q_SLOTS:
         const QRect plot = chart.plotArea();
         bool dotted = false;
         for (int x = plot.left() + 81; x < plot.left() + 200; ++x)
-            dotted = dotted || selecting.pixel(x, plot.top() + 150) == qRgb(0, 0, 0);
+            dotted = dotted || pixelAt(selecting, chart, x, plot.top() + 150) == qRgb(0, 0, 0);
         QVERIFY(dotted);
 
         ChartFixture::release(&chart, at(chart, 200, 150));
@@ -273,7 +359,7 @@ private Q_SLOTS:
         const QImage empty = chart.grab().toImage();
         QCOMPARE(chart.viewLastIndex(), -1);
         QCOMPARE(chart.currentScale().yMax, 1.1);
-        QCOMPARE(empty.pixel(chart.plotArea().left() - 3, chart.currentScale().zeroLineY), qRgb(0, 0, 0));
+        QCOMPARE(pixelAt(empty, chart, chart.plotArea().left() - 3, chart.currentScale().zeroLineY), qRgb(0, 0, 0));
         QVERIFY(other.hasData());
 
         // New points after the clear are drawn as a fresh series.
@@ -311,7 +397,7 @@ private Q_SLOTS:
         ChartFixture::configure(chart, size);
         ChartFixture::fill(chart, ChartFixture::series(QStringLiteral("noisy"), 500));
         const QImage image = chart.grab().toImage();
-        QCOMPARE(image.size(), size);
+        QCOMPARE(image.size(), size * chart.devicePixelRatioF());
         QCOMPARE(chart.currentScale().xTickCount, 0);
         QCOMPARE(chart.currentScale().yTickCountUp, 0);
         ChartFixture::move(&chart, QPoint(size.width() / 2, size.height() / 2));
@@ -355,7 +441,7 @@ private Q_SLOTS:
         QVERIFY2(total / double(pixels) < 6.0, qPrintable(QString::number(total / double(pixels))));
         QVERIFY2(far < pixels / 50, qPrintable(QString::number(far)));
         // The indicator line (at point 10, screenX 315) is in the export.
-        const QRgb line = exported.pixel(chart.plotArea().left() + 315, chart.plotArea().top() + 200);
+        const QRgb line = pixelAt(exported, chart, chart.plotArea().left() + 315, chart.plotArea().top() + 200);
         QVERIFY(qBlue(line) > 150 && qRed(line) < 120);
 
         // The frame is the widget's, not the image's: the image's border is white.
