@@ -3,7 +3,6 @@
 #include <chartpoint.h>
 #include <dmmchart.h>
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QTimer>
@@ -40,19 +39,6 @@ public:
         return QTest::qWaitFor([&] { return probePaints > before; }, 5000);
     }
 
-    // The window system's own paints of a window just shown or moved (Wine
-    // sends them late) pass first: until no paint came for three spells in a
-    // row, for at most five seconds.
-    void settle()
-    {
-        QDeadlineTimer deadline(5000);
-        for (int quiet = 0; quiet < 3 && !deadline.hasExpired();) {
-            const int before = paints;
-            QTest::qWait(20);
-            quiet = paints == before ? quiet + 1 : 0;
-        }
-    }
-
 protected:
     bool eventFilter(QObject *object, QEvent *event) override
     {
@@ -70,18 +56,43 @@ private:
     int probePaints = 0;
 };
 
-// The chart's paints for the repaints that the action requested: counted once
-// the window has handled every request made up to the action's end; -1 when
-// it never did.
+// The chart's paints from the action's start until the window has handled
+// every repaint request made up to the action's end; -1 when it never did.
+// Paints of the window system (Wine sends some late) may add to them: only a
+// lower bound is a count to check.
 int paintsAfter(DMMChart &chart, const std::function<void()> &action)
 {
     PaintWatch watch(chart);
-    watch.settle();
     if (!watch.flush())
         return -1;
     watch.paints = 0;
     action();
     return watch.flush() ? watch.paints : -1;
+}
+
+// Whether the action asked for a repaint of the chart's window. A repaint
+// request is posted to the window as an update request, which is delivered
+// here at once, before and after the action: no event is handled in between,
+// so nothing else (a late paint of the window system, as Wine sends them) can
+// pose as the action's request.
+bool repaintRequested(DMMChart &chart, const std::function<void()> &action)
+{
+    QWidget *window = chart.window();
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    struct Counter : QObject
+    {
+        int requests = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            requests += event->type() == QEvent::UpdateRequest ? 1 : 0;
+            return false;
+        }
+    } counter;
+    window->installEventFilter(&counter);
+    action();
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    window->removeEventFilter(&counter);
+    return counter.requests > 0;
 }
 
 // The pixel of an image of the chart (at the chart's device pixel ratio) that
@@ -293,7 +304,7 @@ private Q_SLOTS:
         QCOMPARE(chart.viewLastIndex(), 3 + 5);
 
         // While zoomed new points neither repaint nor move the view.
-        QCOMPARE(paintsAfter(chart, [&] { chart.addPoint(ChartFixture::point(20, 4.0), 0); }), 0);
+        QVERIFY(!repaintRequested(chart, [&] { chart.addPoint(ChartFixture::point(20, 4.0), 0); }));
         chart.grab();
         QCOMPARE(chart.viewLastIndex(), 8);
 
@@ -311,7 +322,7 @@ private Q_SLOTS:
         makeTwenty(chart);
         ChartFixture::press(&chart, at(chart, 80));
         ChartFixture::move(&chart, at(chart, 200, 150), Qt::LeftButton);
-        QCOMPARE(paintsAfter(chart, [&] { chart.addPoint(ChartFixture::point(20, 4.0), 0); }), 0);
+        QVERIFY(!repaintRequested(chart, [&] { chart.addPoint(ChartFixture::point(20, 4.0), 0); }));
         chart.grab();
         QCOMPARE(chart.viewLastIndex(), 19);
         // The selection rectangle is drawn dotted from the press to the mouse.
@@ -335,12 +346,14 @@ private Q_SLOTS:
         DMMChart chart;
         makeTwenty(chart);
         QVERIFY(paintsAfter(chart, [&] { chart.addPoint(ChartFixture::point(20, 1.0), 0); }) >= 1);
-        QCOMPARE(paintsAfter(chart, [&] { chart.setXAxisTitle(QStringLiteral("Time")); }), 0);
-        QCOMPARE(paintsAfter(chart, [&] { chart.setYAxisTitle(QStringLiteral("Value(M)")); }), 0);
+        QVERIFY(!repaintRequested(chart, [&] { chart.setXAxisTitle(QStringLiteral("Time")); }));
+        QVERIFY(!repaintRequested(chart, [&] { chart.setYAxisTitle(QStringLiteral("Value(M)")); }));
         QVERIFY(paintsAfter(chart, [&] { chart.setYAxisTitle(QStringLiteral("Value(V)")); }) >= 1);
-        QCOMPARE(paintsAfter(chart, [&] { chart.setBottomMargin(60); }), 0);
-        QCOMPARE(paintsAfter(chart, [&] { chart.setLabelPrecision(3); }), 0);
+        QVERIFY(!repaintRequested(chart, [&] { chart.setBottomMargin(60); }));
+        QVERIFY(!repaintRequested(chart, [&] { chart.setLabelPrecision(3); }));
         QVERIFY(paintsAfter(chart, [&] { chart.setLeftMargin(80); }) >= 1);
+        // The request itself is seen where there is one.
+        QVERIFY(repaintRequested(chart, [&] { chart.addPoint(ChartFixture::point(21, 2.0), 0); }));
     }
 
     void clearing()
