@@ -22,7 +22,8 @@ struct ChartPoint;
 // that the view fits with a tenth of headroom and the zero line always inside.
 // Painting composes four cached layers (background, lines, selection, final), so
 // that the read-out indicator and the selection rectangle never re-render the
-// axes or the series. A left drag to the right and downward zooms into the
+// axes or the series. The layers are rendered at the widget's device pixel
+// ratio; the mouse is read in logical coordinates. A left drag to the right and downward zooms into the
 // points it covers; any other drag leaves the zoom.
 class DMMChart : public QFrame
 {
@@ -44,7 +45,8 @@ public:
     void clearPoints();
     bool hasData() const;
 
-    // Writes the shown image (without the frame); the suffix picks the format.
+    // Writes the shown image (without the frame), in device pixels at the ratio
+    // it is shown at; the suffix picks the format.
     bool saveImage(const QString &path);
 
     // View-relative index of the point of series 0 nearest to plot offset x, or -1.
