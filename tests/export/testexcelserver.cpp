@@ -186,6 +186,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *names, UINT count, LCID, DISPID *ids) override
     {
+        if (server.rejectLookups && server.rejects())
+            return server.rejection;
         for (UINT i = 0; i < count; ++i)
             ids[i] = DISPID_UNKNOWN;
         const QString wanted = QString::fromWCharArray(names[0]);
@@ -202,6 +204,8 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *params, VARIANT *result,
                                      EXCEPINFO *exception, UINT *) override
     {
+        if (server.rejects())
+            return server.rejection;
         if (id < 1 || id > members.size())
             return DISP_E_MEMBERNOTFOUND;
         const Member &member = members.at(id - 1);
@@ -396,6 +400,16 @@ void TestExcelServer::stop()
         CloseHandle(stopRequest);
     stopRequest = nullptr;
     removeKeys();
+}
+
+bool TestExcelServer::rejects()
+{
+    if (rejectCalls == 0)
+        return false;
+    if (rejectCalls > 0)
+        --rejectCalls;
+    ++rejected;
+    return true;
 }
 
 void TestExcelServer::removeKeys()
