@@ -186,7 +186,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *names, UINT count, LCID, DISPID *ids) override
     {
-        if (server.rejectLookups && server.rejects())
+        if (server.rejectLookups && server.rejects(QString::fromWCharArray(names[0])))
             return server.rejection;
         for (UINT i = 0; i < count; ++i)
             ids[i] = DISPID_UNKNOWN;
@@ -204,10 +204,10 @@ public:
     HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS *params, VARIANT *result,
                                      EXCEPINFO *exception, UINT *) override
     {
-        if (server.rejects())
-            return server.rejection;
         if (id < 1 || id > members.size())
             return DISP_E_MEMBERNOTFOUND;
+        if (server.rejects(QLatin1String(members.at(id - 1).name)))
+            return server.rejection;
         const Member &member = members.at(id - 1);
         const QString spelling = spellings.value(id, QLatin1String(member.name));
         QVariantList args;
@@ -402,9 +402,9 @@ void TestExcelServer::stop()
     removeKeys();
 }
 
-bool TestExcelServer::rejects()
+bool TestExcelServer::rejects(const QString &member)
 {
-    if (rejectCalls == 0)
+    if (rejectCalls == 0 || (!rejectMember.isEmpty() && member.compare(rejectMember, Qt::CaseInsensitive) != 0))
         return false;
     if (rejectCalls > 0)
         --rejectCalls;

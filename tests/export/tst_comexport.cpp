@@ -73,6 +73,7 @@ private Q_SLOTS:
         server.calls.clear();
         server.rejectCalls = 0;
         server.rejectLookups = false;
+        server.rejectMember.clear();
         server.rejected = 0;
         server.saveAsResult = QVariant();
         server.saveAsRaises = false;
@@ -131,11 +132,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("rejection");
         QTest::addColumn<bool>("lookups");
+        QTest::addColumn<QString>("member");
         QTest::addColumn<int>("count");
         for (const auto &code : {std::make_pair("call rejected", RPC_E_CALL_REJECTED),
                                  std::make_pair("retry later", RPC_E_SERVERCALL_RETRYLATER)}) {
-            QTest::addRow("%s, Invoke", code.first) << int(code.second) << false << 3;
-            QTest::addRow("%s, every call", code.first) << int(code.second) << true << 7;
+            QTest::addRow("%s, Invoke", code.first) << int(code.second) << false << QString() << 3;
+            QTest::addRow("%s, every call", code.first) << int(code.second) << true << QString() << 7;
+            // Busy after the data went in, as Excel may be while it takes it.
+            QTest::addRow("%s, SaveAs", code.first) << int(code.second) << false << QStringLiteral("SaveAs") << 4;
         }
     }
 
@@ -143,9 +147,11 @@ private Q_SLOTS:
     {
         QFETCH(int, rejection);
         QFETCH(bool, lookups);
+        QFETCH(QString, member);
         QFETCH(int, count);
         server.rejection = HRESULT(rejection);
         server.rejectLookups = lookups;
+        server.rejectMember = member;
         server.rejectCalls = count;
         const QVariantList rows = resistanceRows(3);
         const auto model = tableModel(rows, 6);
