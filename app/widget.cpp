@@ -286,13 +286,15 @@ void Widget::on_actionPrint_triggered() {}
 
 void Widget::on_actionSaveImage_triggered()
 {
+    // The chart on screen now: a reading of the other kind that turns the
+    // page while the dialog is open does not change what is saved.
+    DMMChart *shown = ui->stackedWgtChart->currentIndex() == 0 ? chart : chartVolt;
     const QString filter = QStringLiteral("JPEG File(*.jpg)");
     const QString path = Platform::savePath(
         QFileDialog::getSaveFileName(this, tr("Export the chart to a JPEG file."), QString(), filter),
         filter);
     if (path.isEmpty())
         return;
-    DMMChart *shown = ui->stackedWgtChart->currentIndex() == 0 ? chart : chartVolt;
     if (shown->saveImage(path)) {
         QMessageBox::information(this, QString(), tr("The chart is exported successfully."),
                                  QMessageBox::Ok);
