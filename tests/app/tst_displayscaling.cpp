@@ -330,20 +330,20 @@ private:
         setTitle(title);
         const QImage with = grabbed(chart);
         const qreal ratio = chart->devicePixelRatioF();
-        const QRect title_ = differingPixels(without, with);
+        const QRect drawn = differingPixels(without, with);
         const QString where = QStringLiteral("%1 title \"%2\" at %3,%4 %5 (device pixels)")
-                                  .arg(chart->objectName(), title).arg(title_.x()).arg(title_.y())
-                                  .arg(sizeText(title_.size()));
-        QVERIFY2(!title_.isEmpty(), qPrintable(where + " is not drawn"));
+                                  .arg(chart->objectName(), title).arg(drawn.x()).arg(drawn.y())
+                                  .arg(sizeText(drawn.size()));
+        QVERIFY2(!drawn.isEmpty(), qPrintable(where + " is not drawn"));
 
         const QSize whole = freeInk(chart, title, yAxis, ratio);
         // Rasterised at another place the same text may differ by a pixel.
-        QVERIFY2(title_.width() >= whole.width() - 1 && title_.height() >= whole.height() - 1,
+        QVERIFY2(drawn.width() >= whole.width() - 1 && drawn.height() >= whole.height() - 1,
                  qPrintable(where + " is cut: whole it is " + sizeText(whole)));
         const int frame = qCeil(chart->frameWidth() * ratio);
-        QVERIFY2(with.rect().adjusted(frame, frame, -frame, -frame).contains(title_),
+        QVERIFY2(with.rect().adjusted(frame, frame, -frame, -frame).contains(drawn),
                  qPrintable(where + " runs into the frame"));
-        const QRect neighbours = inkIn(without, title_.adjusted(-1, -1, 1, 1));
+        const QRect neighbours = inkIn(without, drawn.adjusted(-1, -1, 1, 1));
         QVERIFY2(neighbours.isEmpty(),
                  qPrintable(where + QStringLiteral(" touches other ink at %1,%2")
                                        .arg(neighbours.x()).arg(neighbours.y())));

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs one Windows test program under Wine at a display DPI of its own:
-# a copy of the suite's Wine prefix with HKCU\Control Panel\Desktop\LogPixels
-# set, its own wineserver, and its own virtual screen, large enough for the
-# window at 200 %. The suite's prefix and its other tests are untouched, so
-# several of these run in parallel with everything else.
+# Runs one Windows test program under Wine at a display DPI of its choosing:
+# in a copy of the suite's Wine prefix (made once, kept in the build folder)
+# with HKCU\Control Panel\Desktop\LogPixels set, with a wineserver of its
+# own and on a virtual screen of its own, large enough for the window at
+# 200 %. The suite's prefix and the tests in it are untouched; the runs that
+# share the copy are serialised by CTest (RESOURCE_LOCK), each starting and
+# ending its own wineserver, so each reads its own LogPixels.
 # Usage: wine-logpixels.sh <dpi> <program.exe> [arguments...]
 set -euo pipefail
 dpi=$1
@@ -30,7 +32,7 @@ fi
 
 # The copy is made once and then reused; made under another name and
 # renamed, so an interrupted copy is never taken for a prefix.
-prefix=$base-dpi$dpi
+prefix=$base-dpi
 if [ ! -f "$prefix/system.reg" ]; then
     rm -rf "$prefix.new"
     cp -a "$base" "$prefix.new"
