@@ -46,7 +46,8 @@ public:
     bool hasData() const;
 
     // Writes the shown image (without the frame), in device pixels at the ratio
-    // it is shown at; the suffix picks the format.
+    // it is shown at; the suffix picks the format. A failed write leaves no
+    // partial file and an earlier one whole.
     bool saveImage(const QString &path);
 
     // View-relative index of the point of series 0 nearest to plot offset x, or -1.
