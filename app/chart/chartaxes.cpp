@@ -128,9 +128,3 @@ void drawAxes(QPainter &painter, const AxesLayout &layout, const QVector<ChartPo
     painter.drawText(QRect(L + W / 2 - wX / 2, B + h + (frame.bottomMargin - h) / 2, wX, h), Centred,
                      frame.xAxisTitle);
 }
-
-void drawAxes(QPainter &painter, const AxesFrame &frame, const ChartScale &scale,
-              const QVector<ChartPoint *> &points, int firstIndex)
-{
-    drawAxes(painter, axesLayout(frame, scale, firstIndex, points.size()), points);
-}

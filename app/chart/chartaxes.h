@@ -42,5 +42,3 @@ AxesLayout axesLayout(const AxesFrame &frame, const ChartScale &scale, int first
 // Draws the axis lines, ticks, dotted grid, labels and titles with the painter's
 // current pen and font; the x labels are times of `points`.
 void drawAxes(QPainter &painter, const AxesLayout &layout, const QVector<ChartPoint *> &points);
-void drawAxes(QPainter &painter, const AxesFrame &frame, const ChartScale &scale,
-              const QVector<ChartPoint *> &points, int firstIndex);
