@@ -10,6 +10,7 @@
 #include "platform/manualopener.h"
 #include "platform/platformnames.h"
 #include "platform/savedialog.h"
+#include "platform/windowicon.h"
 #include "pluginbindings.h"
 #include "settingsfile.h"
 #include "ui_widget.h"
@@ -40,6 +41,7 @@ Widget::Widget(QWidget *parent)
     , ui(new Ui_Widget)
 {
     ui->setupUi(this);
+    setWindowIcon(Platform::windowIcon());
     if (!loadPlugins())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     initObj();
