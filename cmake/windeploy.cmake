@@ -3,6 +3,7 @@
 #                  runtime libraries (stripped) into the staged folder
 #   windows_zip    meterview-<version>-win32.zip in the build folder: the
 #                  staged folder, stripped, without a settings file
+#   windows_msi    the installer of the same folder (winmsi.cmake)
 # Version information in the program and the two plug-ins.
 include(winversion)
 mv_windows_version_info(meterview DESCRIPTION "meterview")
@@ -67,3 +68,5 @@ add_custom_target(windows_zip
     COMMENT "Writing ${MV_WINDOWS_PACKAGE}.zip"
     VERBATIM)
 add_dependencies(windows_zip windows_stage)
+
+include(winmsi)
