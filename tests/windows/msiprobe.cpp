@@ -2,8 +2,9 @@
 // left behind, as Explorer and Apps & features see it.
 //   msiprobe products <upgrade-code>
 //       one line a product of that upgrade code:
-//       <product code> TAB <version> TAB <name> TAB icon|no-icon
-//       (icon: the product's icon, cached by the installer, is an icon file)
+//       <product code> TAB <version> TAB <name> TAB icon|no-icon TAB <display icon>
+//       (icon: the product's icon, cached by the installer, is an icon file;
+//       display icon: the DisplayIcon of its Apps & features entry)
 //   msiprobe shortcut <name.lnk>
 //       the shortcut in the Start menu's programs (all users', then the
 //       user's): <path> TAB <target> TAB <working folder>; status 1 if none
@@ -63,6 +64,17 @@ bool isIconFile(const std::wstring &path)
     return ok;
 }
 
+std::wstring displayIcon(const wchar_t *product)
+{
+    const std::wstring key = std::wstring(L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + product;
+    wchar_t value[MAX_PATH * 2] = {};
+    DWORD size = sizeof value;
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"DisplayIcon", RRF_RT_REG_SZ, nullptr, value, &size)
+        != ERROR_SUCCESS)
+        return std::wstring();
+    return value;
+}
+
 int products(const wchar_t *upgradeCode)
 {
     wchar_t product[39] = {};
@@ -70,7 +82,7 @@ int products(const wchar_t *upgradeCode)
         const std::wstring icon = productInfo(product, INSTALLPROPERTY_PRODUCTICON);
         print(std::wstring(product) + L"\t" + productInfo(product, INSTALLPROPERTY_VERSIONSTRING) + L"\t"
               + productInfo(product, INSTALLPROPERTY_INSTALLEDPRODUCTNAME) + L"\t"
-              + (isIconFile(icon) ? L"icon" : L"no-icon"));
+              + (isIconFile(icon) ? L"icon" : L"no-icon") + L"\t" + displayIcon(product));
     }
     return 0;
 }

@@ -42,10 +42,11 @@ expect_product() {
     products=$(probe products "{$upgrade_code}")
     echo "$products"
     [ "$(printf '%s\n' "$products" | grep -c .)" -eq 1 ] || fail "not one installed product: $products"
-    IFS=$'\t' read -r _ found_version name icon <<<"$products"
+    IFS=$'\t' read -r product_code found_version name icon display_icon <<<"$products"
     [ "$found_version" = "$1" ] || fail "installed version $found_version, expected $1"
     [ "$name" = meterview ] || fail "product name $name"
     [ "$icon" = icon ] || fail "the product has no icon for Apps & features"
+    [ "${display_icon,,}" = "${program,,},0" ] || fail "the entry's DisplayIcon is $display_icon"
 }
 # The installed files are the package's, nothing missing and nothing else
 # but options.xml.
@@ -103,6 +104,10 @@ step "silent uninstall"
 msiexec /x "$(winpath "$higher_msi")" /qn /l*v "$(winpath "$work/uninstall.log")" || fail "msiexec /x failed"
 [ -z "$(probe products "{$upgrade_code}")" ] || fail "a product is still registered"
 if probe shortcut meterview.lnk >/dev/null; then fail "the shortcut is still there"; fi
+for key in "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product_code" \
+           'HKLM\Software\Quarvel\meterview'; do
+    if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "the uninstall left the registry key $key"; fi
+done
 left=$(cd "$installed" && find . -mindepth 1 | sort)
 [ "$left" = "./options.xml" ] || fail "the uninstall left: $left"
 [ "$(md5sum <"$installed/options.xml")" = "$settings" ] || fail "the uninstall changed options.xml"
