@@ -229,7 +229,7 @@ int message(const wchar_t *text, int seconds)
             Sleep(100);
     }
     if (!search.box) {
-        print(L"no message box saying \"" + std::wstring(text) + L"\"");
+        print(L"no such message box");
         return 1;
     }
     print(search.found);

@@ -72,7 +72,7 @@ folder=${folder%\\}
 [ "${folder,,}" = "${install_dir,,}" ] || fail "the shortcut's working folder is $folder"
 
 step "the program started from the shortcut"
-probe start "$link" "$title" 90 | tee "$work/start.log"
+probe start "$link" "$title" 90 | tee "$work/start.log" || true
 grep -qx shown "$work/start.log" || fail "the window did not show"
 grep -qx "ended with status 0" "$work/start.log" || fail "the program did not end cleanly"
 [ -s "$installed/options.xml" ] || fail "closing the window wrote no options.xml in the install folder"
@@ -91,7 +91,7 @@ step "the older installer is refused, with a message"
 refusal="A newer version of meterview is already installed."
 wine msiexec /i "$(winpath "$msi")" /qb /l*v "$(winpath "$work/downgrade.log")" </dev/null >/dev/null 2>&1 &
 installer=$!
-probe message "$refusal" 60 | tee "$work/refusal.log"
+probe message "$refusal" 60 | tee "$work/refusal.log" || true
 status=0
 wait $installer || status=$?
 grep -qF "$refusal" "$work/refusal.log" || fail "no message box said: $refusal"
