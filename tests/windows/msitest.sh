@@ -48,12 +48,11 @@ expect_product() {
     [ "$icon" = icon ] || fail "the product has no icon for Apps & features"
     [ "${display_icon,,}" = "${program,,},0" ] || fail "the entry's DisplayIcon is $display_icon"
 }
-# The installed files are the package's, nothing missing and nothing else
-# but options.xml.
+# The installed files are the package's, byte for byte, nothing missing and
+# nothing else but options.xml.
+checksums() { (cd "$1" && find . -type f ! -name options.xml -print0 | sort -z | xargs -0 md5sum); }
 expect_files() {
-    diff <(cd "$package" && find . -type f | sort) \
-         <(cd "$installed" && find . -type f ! -name options.xml | sort) \
-        || fail "the installed files differ from the package"
+    diff <(checksums "$package") <(checksums "$installed") || fail "the installed files differ from the package"
 }
 
 step "silent install of $(basename "$msi")"
