@@ -3,6 +3,7 @@
 
 #include <imydmm.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QMainWindow>
 #include <QSaveFile>
@@ -41,6 +42,12 @@ void restoreWindowState(QMainWindow &window, const QByteArray &state)
         window.restoreState(state, 0);
 }
 
+bool writeAt(QFile &file, qint64 offset, const QByteArray &bytes)
+{
+    return file.seek(offset) && file.write(bytes) == bytes.size() && file.flush()
+        && file.error() == QFileDevice::NoError;
+}
+
 } // namespace
 
 SettingsFile::SettingsFile(QMainWindow &window, IMyDmm &settings)
@@ -51,14 +58,52 @@ SettingsFile::SettingsFile(QMainWindow &window, IMyDmm &settings)
 
 bool SettingsFile::save(const QString &path) const
 {
-    QSaveFile file(path);
-    // A read-only folder leaves no room for the temporary file; a writable
-    // options.xml in it is then overwritten in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
+    // The whole document is made first, so that nothing on disk is touched
+    // unless there is a complete one to put there.
+    QByteArray document;
+    QBuffer buffer(&document);
+    if (!buffer.open(QIODevice::WriteOnly) || !write(buffer))
         return false;
-    write(file);
+    buffer.close();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        // A read-only folder leaves no room for the temporary file; a
+        // writable options.xml in it is then overwritten in place.
+        return overwriteInPlace(path, document);
+    }
+    // QSaveFile::commit() does not notice a buffered write that failed (a
+    // full disk), so every write is checked here before the rename.
+    if (file.write(document) != document.size() || !file.flush() || file.error() != QFileDevice::NoError)
+        return false; // the temporary file goes, the old file stays
     return file.commit();
+}
+
+bool SettingsFile::overwriteInPlace(const QString &path, const QByteArray &document)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray previous = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return false;
+    const qint64 oldSize = previous.size();
+    // What the new document needs beyond the old one's size is written
+    // first, past the old content: on a full disk that is the write that
+    // fails, and cutting it off again restores the old file.
+    if (document.size() > oldSize && !writeAt(file, oldSize, document.mid(int(oldSize)))) {
+        file.resize(oldSize);
+        return false;
+    }
+    // The rest overwrites space the file already holds; should even that
+    // fail, the old bytes are put back.
+    if (!writeAt(file, 0, document.left(int(oldSize)))
+        || (document.size() < oldSize && !file.resize(document.size()))) {
+        writeAt(file, 0, previous);
+        file.resize(oldSize);
+        return false;
+    }
+    return true;
 }
 
 void SettingsFile::restore(const QString &path) const
@@ -69,7 +114,7 @@ void SettingsFile::restore(const QString &path) const
     read(file);
 }
 
-void SettingsFile::write(QIODevice &device) const
+bool SettingsFile::write(QIODevice &device) const
 {
     QXmlStreamWriter xml(&device);
     xml.setAutoFormatting(true);
@@ -83,6 +128,7 @@ void SettingsFile::write(QIODevice &device) const
     writeElement(xml, QStringLiteral("SkipRepeat"), QString::number(settings.skipRepeat() ? 1 : 0));
     xml.writeEndElement();
     xml.writeEndDocument();
+    return !xml.hasError();
 }
 
 void SettingsFile::read(QIODevice &device) const

@@ -1,6 +1,7 @@
 #pragma once
 
 class IMyDmm;
+class QByteArray;
 class QIODevice;
 class QMainWindow;
 class QString;
@@ -13,19 +14,22 @@ class SettingsFile
 public:
     SettingsFile(QMainWindow &window, IMyDmm &settings);
 
-    // Replaces the file atomically where its folder is writable, so a failed
-    // write leaves the old one; in a read-only folder it overwrites a writable
-    // file in place. False when the file can not be written.
+    // Replaces the file atomically where its folder is writable; in a
+    // read-only folder it overwrites a writable file in place. False when the
+    // file can not be written, and then the old file is left as it was, a
+    // full disk included.
     bool save(const QString &path) const;
     // A missing or unreadable file restores nothing, silently.
     void restore(const QString &path) const;
 
-    void write(QIODevice &device) const;
+    // False when the device took not all of it.
+    bool write(QIODevice &device) const;
     // Applies the first non-blank text after each known start tag, in file
     // order, whatever the root or nesting; stops at the first XML error.
     void read(QIODevice &device) const;
 
 private:
+    static bool overwriteInPlace(const QString &path, const QByteArray &document);
     void apply(const QString &element, const QString &text) const;
 
     QMainWindow &window;

@@ -10,6 +10,7 @@
 #include "platform/manualopener.h"
 #include "platform/platformnames.h"
 #include "platform/savedialog.h"
+#include "platform/tablecolumns.h"
 #include "platform/windowicon.h"
 #include "pluginbindings.h"
 #include "settingsfile.h"
@@ -30,11 +31,46 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <memory>
+
+namespace {
+
+// A reading whose texts in the record tables are as wide as readings get:
+// the widest unit and type, four-digit voltages; digits are all one width.
+DmmData *widestReading(int mode)
+{
+    auto *data = new DmmData;
+    data->setMode(mode);
+    data->setSource(0);
+    const QDateTime time(QDate(2000, 10, 20), QTime(20, 20, 20));
+    data->setTimestamp(time);
+    data->setMeterDateTime(time);
+    data->setValueText(QStringLiteral("00.00"));
+    data->setUnitPrefix(QStringLiteral("M"));
+    data->setOutputVoltage(1000);
+    data->setIsDc(true);
+    return data;
+}
+
+// The width a column's title and its text in a row need, as the view's
+// header and delegate lay them out; a cell leaves its last pixel to the grid.
+int neededWidth(const QTableView *view, const QModelIndex &index)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    const int text = view->itemDelegate()->sizeHint(option, index).width() + (view->showGrid() ? 1 : 0);
+    return std::max(text, view->horizontalHeader()->sectionSizeHint(index.column()));
+}
+
+} // namespace
 
 Widget::Widget(QWidget *parent)
     : QMainWindow(parent)
@@ -116,8 +152,12 @@ void Widget::initWidget()
     ui->stackedWgtDisplay->setCurrentIndex(0);
     ui->stackedWgtTable->setCurrentIndex(0);
     ui->stackedWgtChart->setCurrentIndex(0);
-    setUpTableView(ui->tv, model, {60, 135, 60, 40, 60, 43});
-    setUpTableView(ui->tvVolt, modelVolt, {60, 135, 60, 40});
+    DataModel resistanceSample(nullptr);
+    resistanceSample.appendRecord(widestReading(0));
+    setUpTableView(ui->tv, model, resistanceSample, {60, 135, 60, 40, 60, 43});
+    DataModelVolt voltageSample(nullptr);
+    voltageSample.appendRecord(widestReading(1));
+    setUpTableView(ui->tvVolt, modelVolt, voltageSample, {60, 135, 60, 40});
     ui->actionConnect->setEnabled(uartBridge && uartBridge->deviceCount() > 0);
     setUpChart(ui->chart, tr("Value(M)"));
     setUpChart(ui->chartVolt, tr("Value(V)"));
@@ -135,7 +175,7 @@ void Widget::initWidget()
 }
 
 void Widget::setUpTableView(QTableView *view, QAbstractItemModel *tableModel,
-                            std::initializer_list<int> columnWidths)
+                            const QAbstractItemModel &sample, std::initializer_list<int> columnWidths)
 {
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     view->horizontalHeader()->setSectionsClickable(false);
@@ -146,8 +186,10 @@ void Widget::setUpTableView(QTableView *view, QAbstractItemModel *tableModel,
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setModel(tableModel);
     int column = 0;
-    for (int width : columnWidths)
-        view->setColumnWidth(column++, width);
+    for (int width : columnWidths) {
+        view->setColumnWidth(column, Platform::recordColumnWidth(width, neededWidth(view, sample.index(0, column))));
+        ++column;
+    }
 }
 
 void Widget::setUpChart(DMMChart *target, const QString &yAxisTitle)
@@ -288,13 +330,15 @@ void Widget::on_actionPrint_triggered() {}
 
 void Widget::on_actionSaveImage_triggered()
 {
+    // The chart on screen now: a reading of the other kind that turns the
+    // page while the dialog is open does not change what is saved.
+    DMMChart *shown = ui->stackedWgtChart->currentIndex() == 0 ? chart : chartVolt;
     const QString filter = QStringLiteral("JPEG File(*.jpg)");
     const QString path = Platform::savePath(
         QFileDialog::getSaveFileName(this, tr("Export the chart to a JPEG file."), QString(), filter),
         filter);
     if (path.isEmpty())
         return;
-    DMMChart *shown = ui->stackedWgtChart->currentIndex() == 0 ? chart : chartVolt;
     if (shown->saveImage(path)) {
         QMessageBox::information(this, QString(), tr("The chart is exported successfully."),
                                  QMessageBox::Ok);

@@ -54,8 +54,9 @@ private Q_SLOTS:
     void slotDmmDisplay(DmmData *data);
 
 private:
+    // The layout's column widths; sample holds a row of the widest texts.
     void setUpTableView(QTableView *view, QAbstractItemModel *tableModel,
-                        std::initializer_list<int> columnWidths);
+                        const QAbstractItemModel &sample, std::initializer_list<int> columnWidths);
     void setUpChart(DMMChart *target, const QString &yAxisTitle);
     void updateDisplay(const DmmData *data);
     void recordReading(DmmData *data, RecordModel *table, QTableView *view, DMMChart *target);

@@ -4,6 +4,7 @@
 #include "chartaxes.h"
 #include "chartline.h"
 #include "chartpoint.h"
+#include "imagefile.h"
 #include "polylinedecimation.h"
 
 #include <QMouseEvent>
@@ -111,7 +112,7 @@ bool DMMChart::hasData() const
 
 bool DMMChart::saveImage(const QString &path)
 {
-    return finalLayer.save(path, nullptr, -1);
+    return writeImageFile(finalLayer.toImage(), path);
 }
 
 int DMMChart::indexAt(int x) const

@@ -45,6 +45,7 @@ public:
     bool hasData() const;
 
     // Writes the shown image (without the frame); the suffix picks the format.
+    // A failed write leaves no partial file and an earlier one whole.
     bool saveImage(const QString &path);
 
     // View-relative index of the point of series 0 nearest to plot offset x, or -1.

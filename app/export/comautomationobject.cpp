@@ -28,15 +28,18 @@ std::optional<std::vector<ComVariant>> comArguments(const QVariantList &args)
 }
 } // namespace
 
-ComAutomationObject::ComAutomationObject()
+ComAutomationObject::ComAutomationObject(std::chrono::milliseconds retryBudget)
     : apartment(std::make_shared<ComApartment>())
+    , budget(std::make_shared<ComRetryBudget>(retryBudget))
 {
 }
 
 ComAutomationObject::ComAutomationObject(std::shared_ptr<ComApartment> apartment,
+                                         std::shared_ptr<ComRetryBudget> budget,
                                          Microsoft::WRL::ComPtr<IDispatch> object)
     : apartment(std::move(apartment))
-    , dispatch(std::in_place, std::move(object))
+    , budget(std::move(budget))
+    , dispatch(std::in_place, std::move(object), this->budget)
 {
 }
 
@@ -51,7 +54,7 @@ bool ComAutomationObject::setControl(const QString &name)
     if (FAILED(CLSIDFromProgID(name.toStdWString().c_str(), &server))
         || FAILED(CoCreateInstance(server, nullptr, CLSCTX_LOCAL_SERVER, IID_PPV_ARGS(&object))))
         return false;
-    dispatch.emplace(std::move(object));
+    dispatch.emplace(std::move(object), budget);
     return true;
 }
 
@@ -96,5 +99,5 @@ std::unique_ptr<IAutomationObject> ComAutomationObject::querySubObject(const cha
         result.get()->punkVal->QueryInterface(IID_PPV_ARGS(&sub));
     if (!sub)
         return nullptr;
-    return std::unique_ptr<IAutomationObject>(new ComAutomationObject(apartment, std::move(sub)));
+    return std::unique_ptr<IAutomationObject>(new ComAutomationObject(apartment, budget, std::move(sub)));
 }

@@ -6,6 +6,7 @@
 #include <oaidl.h>
 #include <wrl/client.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -21,7 +22,9 @@ class ComAutomationObject : public IAutomationObject
 {
 public:
     // A new, unbound object; COM is set up on this thread, the GUI thread.
-    ComAutomationObject();
+    // Its calls, and those of every sub-object it gives, wait for a busy
+    // server for at most retryBudget in all.
+    explicit ComAutomationObject(std::chrono::milliseconds retryBudget);
     ~ComAutomationObject() override;
 
     // Starts the server registered for the ProgID, e.g. "Excel.Application".
@@ -31,9 +34,11 @@ public:
     std::unique_ptr<IAutomationObject> querySubObject(const char *member, const QVariantList &args = {}) override;
 
 private:
-    ComAutomationObject(std::shared_ptr<ComApartment> apartment, Microsoft::WRL::ComPtr<IDispatch> object);
+    ComAutomationObject(std::shared_ptr<ComApartment> apartment, std::shared_ptr<ComRetryBudget> budget,
+                        Microsoft::WRL::ComPtr<IDispatch> object);
 
     // Declared first, so that COM outlives the interface this object holds.
     std::shared_ptr<ComApartment> apartment;
+    std::shared_ptr<ComRetryBudget> budget;
     std::optional<ComDispatch> dispatch;
 };

@@ -23,8 +23,9 @@ struct ExceptionInfo : EXCEPINFO
 };
 } // namespace
 
-ComDispatch::ComDispatch(Microsoft::WRL::ComPtr<IDispatch> object)
+ComDispatch::ComDispatch(Microsoft::WRL::ComPtr<IDispatch> object, std::shared_ptr<ComRetryBudget> budget)
     : object(std::move(object))
+    , budget(std::move(budget))
 {
 }
 
@@ -33,7 +34,8 @@ std::optional<DISPID> ComDispatch::memberId(const QString &name) const
     std::wstring wide = name.toStdWString();
     LPOLESTR names[1] = {wide.data()};
     DISPID id = DISPID_UNKNOWN;
-    if (!object || FAILED(object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id)))
+    if (!object
+        || FAILED(budget->run([&] { return object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id); })))
         return std::nullopt;
     return id;
 }
@@ -44,7 +46,8 @@ bool ComDispatch::hasMember(const QString &name) const
 }
 
 // Invoke takes the arguments last first, as views: it frees none of them. A
-// property's new value is the one argument named DISPID_PROPERTYPUT.
+// property's new value is the one argument named DISPID_PROPERTYPUT. A
+// rejected call ran nothing, so it is made again as it was.
 bool ComDispatch::invoke(DISPID member, WORD kind, std::vector<VARIANTARG> lastFirst, ComVariant *result) const
 {
     DISPID putId = DISPID_PROPERTYPUT;
@@ -54,10 +57,14 @@ bool ComDispatch::invoke(DISPID member, WORD kind, std::vector<VARIANTARG> lastF
     params.cArgs = UINT(lastFirst.size());
     params.rgdispidNamedArgs = put ? &putId : nullptr;
     params.cNamedArgs = put ? 1 : 0;
-    ExceptionInfo exception;
-    UINT argumentError = 0;
-    return SUCCEEDED(object->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, kind, &params,
-                                    result ? result->get() : nullptr, &exception, &argumentError));
+    return SUCCEEDED(budget->run([&] {
+        if (result) // an out value, which the server overwrites
+            *result = ComVariant();
+        ExceptionInfo exception;
+        UINT argumentError = 0;
+        return object->Invoke(member, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, result ? result->get() : nullptr,
+                              &exception, &argumentError);
+    }));
 }
 
 bool ComDispatch::call(const QString &name, const std::vector<ComVariant> &args, ComVariant &result) const

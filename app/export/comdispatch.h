@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comretrybudget.h"
 #include "comvariant.h"
 
 #include <QString>
@@ -7,15 +8,18 @@
 #include <oaidl.h>
 #include <wrl/client.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 // Calls by name on one automation object's IDispatch: the name is looked up
-// with GetIDsOfNames, then the call made with Invoke.
+// with GetIDsOfNames, then the call made with Invoke. Both are made again
+// while the server rejects them as busy, within the retry budget that all the
+// objects of one server share.
 class ComDispatch
 {
 public:
-    explicit ComDispatch(Microsoft::WRL::ComPtr<IDispatch> object);
+    ComDispatch(Microsoft::WRL::ComPtr<IDispatch> object, std::shared_ptr<ComRetryBudget> budget);
 
     bool hasMember(const QString &name) const;
     // Calls a method or reads a property (with arguments where it takes
@@ -29,4 +33,5 @@ private:
     bool invoke(DISPID member, WORD kind, std::vector<VARIANTARG> lastFirst, ComVariant *result) const;
 
     Microsoft::WRL::ComPtr<IDispatch> object;
+    std::shared_ptr<ComRetryBudget> budget;
 };

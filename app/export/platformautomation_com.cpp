@@ -4,5 +4,6 @@
 
 std::unique_ptr<IAutomationObject> createPlatformAutomationObject()
 {
-    return std::make_unique<ComAutomationObject>();
+    // One export waits for a busy Excel for at most half a minute in all.
+    return std::make_unique<ComAutomationObject>(std::chrono::seconds(30));
 }

@@ -29,6 +29,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -136,16 +138,19 @@ private:
     }
 
     // Saves the chart on screen through the file dialog; returns the text of
-    // the box that follows a successful save.
-    QString saveImageAs(const QString &path)
+    // the box that follows a successful save. whileOpen runs once the dialog
+    // is up, before it is answered.
+    QString saveImageAs(const QString &path, const std::function<void()> &whileOpen = {})
     {
         // A platform's native dialogs (Windows has them) are no widgets to answer.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QString shown;
         QTimer answerer;
-        connect(&answerer, &QTimer::timeout, [&shown, path]() {
+        connect(&answerer, &QTimer::timeout, [&shown, path, whileOpen]() {
             QWidget *modal = QApplication::activeModalWidget();
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+                if (whileOpen)
+                    whileOpen();
                 if (dialog->windowTitle() != QLatin1String("Export the chart to a JPEG file.")
                     || dialog->nameFilters() != QStringList{"JPEG File(*.jpg)"}) {
                     shown = QStringLiteral("wrong dialog");
@@ -164,6 +169,38 @@ private:
         answerer.start(0);
         child<QAction>("actionSaveImage")->trigger();
         return shown;
+    }
+
+    // The chart's ink (pixels clearly darker than white: lines, labels, grid)
+    // in a reference image, and how much of it another image misses or adds,
+    // away from the frame that only the widget draws. Brightness only: a
+    // JPEG keeps it close, while it blurs the colours of thin lines.
+    struct InkMatch
+    {
+        int ink = 0;    // the reference's ink pixels
+        int missed = 0; // of those, the ones the image does not show within the tolerance
+        int extra = 0;  // the image's ink where the reference is white
+    };
+    static InkMatch compareInk(const QImage &reference, const QImage &image, int tolerance)
+    {
+        InkMatch match;
+        const QImage a = reference.convertToFormat(QImage::Format_RGB32);
+        const QImage b = image.convertToFormat(QImage::Format_RGB32);
+        const auto isInk = [](QRgb rgb) { return qGray(rgb) < 215; };
+        for (int y = 2; y < a.height() - 2; ++y) {
+            for (int x = 2; x < a.width() - 2; ++x) {
+                const QRgb want = a.pixel(x, y);
+                const QRgb got = b.pixel(x, y);
+                const int distance = std::abs(qGray(want) - qGray(got));
+                if (isInk(want)) {
+                    ++match.ink;
+                    match.missed += distance > tolerance ? 1 : 0;
+                } else if (isInk(got) && distance > tolerance) {
+                    ++match.extra;
+                }
+            }
+        }
+        return match;
     }
 
     void setDeviceCount(int count)
@@ -633,24 +670,24 @@ private Q_SLOTS:
 
     void saveImageWritesTheChartOnScreen_data()
     {
-        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QStringList>("readings");
         QTest::addColumn<QString>("chartName");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("resistance") << "L:12.5" << "chart" << "chart.jpg";
-        QTest::newRow("voltage") << "V:230" << "chartVolt" << "chart.jpg";
-        QTest::newRow("name without a suffix") << "L:12.5" << "chart" << "chart";
+        QTest::newRow("resistance") << QStringList{"L:12.5", "L:30", "L:7.5", "L:21"} << "chart" << "chart.jpg";
+        QTest::newRow("voltage") << QStringList{"V:230", "V:12", "V:118"} << "chartVolt" << "chart.jpg";
+        QTest::newRow("name without a suffix") << QStringList{"L:12.5", "L:30", "L:7.5"} << "chart" << "chart";
     }
 
     void saveImageWritesTheChartOnScreen()
     {
-        QFETCH(QString, reading);
+        QFETCH(QStringList, readings);
         QFETCH(QString, chartName);
         QFETCH(QString, typed);
         const QString filter = QStringLiteral("JPEG File(*.jpg)");
         if (Platform::savePath(typed, filter) == typed && !typed.endsWith(QLatin1String(".jpg")))
             QSKIP("The platform's own dialog adds the suffix");
         showWindow();
-        deliver({reading});
+        deliver(readings);
         auto *shownChart = child<DMMChart>(qPrintable(chartName));
         QTRY_VERIFY(shownChart->isVisible());
         const QImage onScreen = shownChart->grab().toImage();
@@ -668,6 +705,44 @@ private Q_SLOTS:
                 difference += qAbs(qGray(saved.pixel(x, y)) - qGray(onScreen.pixel(x, y)));
         }
         QVERIFY(difference / ((saved.width() / 3) * (saved.height() / 3)) < 8);
+        // Mostly white, though: it must show the chart's own lines, labels
+        // and grid where they are on screen: a blank, shifted or other
+        // chart misses most of them.
+        const InkMatch match = compareInk(onScreen, saved, 64);
+        QVERIFY2(match.ink > 2000, qPrintable(QString::number(match.ink))); // the reference shows a chart
+        QVERIFY2(match.missed <= match.ink / 100 && match.extra <= match.ink / 100,
+                 qPrintable(QStringLiteral("of %1 ink pixels %2 missed, %3 added")
+                                .arg(match.ink).arg(match.missed).arg(match.extra)));
+    }
+
+    // The chart saved is the one on screen when Save is triggered: a voltage
+    // reading that turns the page while the dialog is open changes nothing.
+    void saveImageKeepsTheChartShownWhenTriggered()
+    {
+        showWindow();
+        deliver({"L:12.5", "L:30", "L:7.5", "L:21"});
+        auto *resistance = child<DMMChart>("chart");
+        QTRY_VERIFY(resistance->isVisible());
+        const QImage shownThen = resistance->grab().toImage();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("chart.jpg"));
+        QList<int> pagesWhileOpen;
+        QImage voltageChart;
+        const QString box = saveImageAs(path, [&] {
+            deliver({"V:230", "V:12", "V:118"});
+            pagesWhileOpen = pages();
+            voltageChart = child<DMMChart>("chartVolt")->grab().toImage(); // painted, so it could be saved
+        });
+        QCOMPARE(pagesWhileOpen, (QList<int>{1, 1, 1}));
+        QCOMPARE(box, QStringLiteral("|The chart is exported successfully."));
+
+        const QImage saved(path);
+        const InkMatch resistanceInk = compareInk(shownThen, saved, 64);
+        QVERIFY2(resistanceInk.missed <= resistanceInk.ink / 100 && resistanceInk.extra <= resistanceInk.ink / 100,
+                 qPrintable(QStringLiteral("of %1 ink pixels %2 missed, %3 added")
+                                .arg(resistanceInk.ink).arg(resistanceInk.missed).arg(resistanceInk.extra)));
+        const InkMatch voltageInk = compareInk(voltageChart, saved, 64);
+        QVERIFY(voltageInk.missed > voltageInk.ink / 10); // and not the voltage chart
     }
 
     void saveImageCancelledOrFailedShowsNothing()

@@ -186,6 +186,8 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *names, UINT count, LCID, DISPID *ids) override
     {
+        if (server.rejectLookups && server.rejects(QString::fromWCharArray(names[0])))
+            return server.rejection;
         for (UINT i = 0; i < count; ++i)
             ids[i] = DISPID_UNKNOWN;
         const QString wanted = QString::fromWCharArray(names[0]);
@@ -204,6 +206,8 @@ public:
     {
         if (id < 1 || id > members.size())
             return DISP_E_MEMBERNOTFOUND;
+        if (server.rejects(QLatin1String(members.at(id - 1).name)))
+            return server.rejection;
         const Member &member = members.at(id - 1);
         const QString spelling = spellings.value(id, QLatin1String(member.name));
         QVariantList args;
@@ -396,6 +400,16 @@ void TestExcelServer::stop()
         CloseHandle(stopRequest);
     stopRequest = nullptr;
     removeKeys();
+}
+
+bool TestExcelServer::rejects(const QString &member)
+{
+    if (rejectCalls == 0 || (!rejectMember.isEmpty() && member.compare(rejectMember, Qt::CaseInsensitive) != 0))
+        return false;
+    if (rejectCalls > 0)
+        --rejectCalls;
+    ++rejected;
+    return true;
 }
 
 void TestExcelServer::removeKeys()

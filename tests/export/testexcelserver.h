@@ -46,6 +46,16 @@ public:
     int aliveObjects() const { return alive; }
 
     QVector<AutomationCall> calls;
+    // A busy server, as Excel is just after it started or while it works:
+    // the next rejectCalls calls (every call when negative) are answered with
+    // rejection, run nothing and are counted in rejected, not recorded in
+    // calls. Invoke rejects; GetIDsOfNames too when rejectLookups; only calls
+    // of the member rejectMember when it is set.
+    HRESULT rejection = RPC_E_CALL_REJECTED;
+    int rejectCalls = 0;
+    bool rejectLookups = false;
+    QString rejectMember;
+    int rejected = 0;
     QVariant saveAsResult;     // a bool or an int; no value when invalid
     bool saveAsRaises = false; // raises an error after it wrote the file
     QByteArray saveAsWrites = "test workbook"; // written at the path unless null
@@ -64,6 +74,8 @@ private:
     std::thread thread;
     HANDLE stopRequest = nullptr;
     void removeKeys();
+    // Whether the server is busy for the call of member that has just come in.
+    bool rejects(const QString &member);
 
     HKEY keysRoot = nullptr; // where this server wrote its keys, the only ones it removes
     std::atomic<int> alive{0};

@@ -1,8 +1,11 @@
+#include "automationfactory.h"
+#include "comautomationobject.h"
 #include "exportexpectations.h"
 #include "exportfixtures.h"
 #include "testexcelserver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -68,6 +71,10 @@ private Q_SLOTS:
     void init()
     {
         server.calls.clear();
+        server.rejectCalls = 0;
+        server.rejectLookups = false;
+        server.rejectMember.clear();
+        server.rejected = 0;
         server.saveAsResult = QVariant();
         server.saveAsRaises = false;
         server.saveAsWrites = "test workbook";
@@ -117,6 +124,78 @@ private Q_SLOTS:
         QCOMPARE(last.at(1).member, QStringLiteral("Close"));
         QCOMPARE(last.at(2).member, QStringLiteral("Quit"));
         QCOMPARE(server.aliveObjects(), 0);
+    }
+
+    // A busy server rejects calls for a while; each one is made again until it
+    // is taken, and the export does exactly what it does with a free server.
+    void busyServer_data()
+    {
+        QTest::addColumn<int>("rejection");
+        QTest::addColumn<bool>("lookups");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("count");
+        for (const auto &code : {std::make_pair("call rejected", RPC_E_CALL_REJECTED),
+                                 std::make_pair("retry later", RPC_E_SERVERCALL_RETRYLATER)}) {
+            QTest::addRow("%s, Invoke", code.first) << int(code.second) << false << QString() << 3;
+            QTest::addRow("%s, every call", code.first) << int(code.second) << true << QString() << 7;
+            // Busy after the data went in, as Excel may be while it takes it.
+            QTest::addRow("%s, SaveAs", code.first) << int(code.second) << false << QStringLiteral("SaveAs") << 4;
+        }
+    }
+
+    void busyServer()
+    {
+        QFETCH(int, rejection);
+        QFETCH(bool, lookups);
+        QFETCH(QString, member);
+        QFETCH(int, count);
+        server.rejection = HRESULT(rejection);
+        server.rejectLookups = lookups;
+        server.rejectMember = member;
+        server.rejectCalls = count;
+        const QVariantList rows = resistanceRows(3);
+        const auto model = tableModel(rows, 6);
+        QFile::remove(fileName());
+        verifyMessage(exportWithDialogs(window, *model, resistanceHeaders(), fileName()), exportedText, window);
+        QCOMPARE(server.rejected, count);
+        compareCalls(server.calls,
+                     asServerGetsThem(exportCalls(resistanceHeaders(), rows, {"B2:B4", "C2:F4", "A2:F4"},
+                                                  QDir::toNativeSeparators(fileName()))));
+        QCOMPARE(server.aliveObjects(), 0);
+    }
+
+    // A server that stays busy: the export waits for it no longer than its
+    // budget in all, however many calls are rejected, then reports failure.
+    void serverBusyForever_data()
+    {
+        QTest::addColumn<int>("rejection");
+        QTest::newRow("call rejected") << int(RPC_E_CALL_REJECTED);
+        QTest::newRow("retry later") << int(RPC_E_SERVERCALL_RETRYLATER);
+    }
+
+    void serverBusyForever()
+    {
+        QFETCH(int, rejection);
+        server.rejection = HRESULT(rejection);
+        server.rejectLookups = true;
+        server.rejectCalls = -1;
+        const std::chrono::milliseconds budget(2000);
+        const AutomationFactory previous = setAutomationFactory(
+            [budget] { return std::make_unique<ComAutomationObject>(budget); });
+        const auto model = tableModel(resistanceRows(3), 6);
+        QFile::remove(fileName());
+        QElapsedTimer timer;
+        timer.start();
+        verifyMessage(exportWithDialogs(window, *model, resistanceHeaders(), fileName()), failedText, window);
+        const qint64 elapsed = timer.elapsed();
+        setAutomationFactory(previous);
+        QCOMPARE(server.calls.size(), 1); // the application's creation alone
+        QVERIFY(server.rejected > 1);
+        QCOMPARE(server.aliveObjects(), 0);
+        QVERIFY(!QFile::exists(fileName()));
+        // It waited out the budget once, not once a call: the export makes
+        // several calls, each of which would take the whole budget again.
+        QVERIFY2(elapsed >= budget.count() && elapsed < budget.count() + 8000, qPrintable(QString::number(elapsed)));
     }
 
     // With no server under the ProgID the user learns that Excel is missing.

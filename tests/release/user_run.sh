@@ -53,6 +53,20 @@ for icon in "${installed_icons[@]}"; do
 done
 left=$(find "$HOME/.local/share" -type f)
 [ -z "$left" ] || fail "--remove left files behind: $left"
+[ ! -e "$HOME/.local/share/icons" ] || fail "--remove left icon folders: $(find "$HOME/.local/share/icons")"
+
+# Icon folders that hold another program's icon stay, with that icon.
+some_size=$(set -- $MV_ICON_PIXELS; echo "${1}x${1}")
+other_icon=$hicolor/$some_size/apps/org.example.other.png
+mkdir -p "$(dirname "$other_icon")"
+echo other > "$other_icon"
+"$folder/install-desktop-entry.sh" >/dev/null || fail "install-desktop-entry.sh failed beside another icon"
+"$folder/install-desktop-entry.sh" --remove >/dev/null || fail "install-desktop-entry.sh --remove failed beside another icon"
+[ "$(cat "$other_icon" 2>/dev/null)" = other ] || fail "--remove took another program's icon"
+folders=$(cd "$HOME/.local/share/icons" && find . -type d | sort | tr '\n' ' ')
+[ "$folders" = ". ./hicolor ./hicolor/$some_size ./hicolor/$some_size/apps " ] \
+    || fail "--remove left these icon folders beside another icon: $folders"
+rm -r "$HOME/.local/share/icons"
 
 status=0
 "$folder/install-desktop-entry.sh" --bogus 2>/dev/null || status=$?

@@ -1,6 +1,9 @@
+#include "chart/dmmchart.h"
+#include "chart/imagefile.h"
 #include "childlookup.h"
 #include "modalanswer.h"
 #include "modalscript.h"
+#include "settingsfile.h"
 #include "widget.h"
 
 #include <dmmdata.h>
@@ -10,6 +13,7 @@
 #include <buildfiles.h>
 
 #include <QAction>
+#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -20,7 +24,11 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -81,6 +89,49 @@ QByteArray geometryOfSize(int width, int height)
     return blob.toHex();
 }
 
+// A small tmpfs mounted on a fresh folder (root only), unmounted again at the
+// end. fill() takes what room is left.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const char *size)
+    {
+        if (geteuid() != 0) {
+            refusal = QStringLiteral("mounting a small tmpfs needs root");
+            return;
+        }
+        const QByteArray options = QByteArray("size=") + size + ",mode=0777";
+        if (mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, options.constData()) != 0)
+            refusal = QStringLiteral("mounting a tmpfs was refused: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+    }
+    ~SmallDisk()
+    {
+        if (refusal.isEmpty() && umount(QFile::encodeName(dir.path()).constData()) != 0)
+            umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+    }
+
+    bool mounted() const { return refusal.isEmpty(); }
+    QString whyNot() const { return refusal; }
+    QString path() const { return dir.path(); }
+    QString filePath(const QString &name) const { return dir.filePath(name); }
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+    bool fill() const
+    {
+        QFile filler(dir.filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return false;
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        return true;
+    }
+
+private:
+    QTemporaryDir dir;
+    QString refusal;
+};
+
 DmmData *reading(int i)
 {
     auto *data = new DmmData;
@@ -128,6 +179,28 @@ private:
             if (seen.kind == QLatin1String("message"))
                 messages << seen.text;
         return messages;
+    }
+
+    // Closes the window, answering the box it shows; returns the box's text.
+    static QString closeAnsweringBox(Widget &window, bool asUser)
+    {
+        QString shown;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&shown] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                auto *box = qobject_cast<QMessageBox *>(modal);
+                shown = box ? box->text() : QStringLiteral("not a message box");
+                modal->close();
+            }
+        });
+        answerer.start(0);
+        if (asUser) {
+            Unprivileged user;
+            window.close();
+        } else {
+            window.close();
+        }
+        return shown;
     }
 
 private Q_SLOTS:
@@ -266,6 +339,158 @@ private Q_SLOTS:
             QCOMPARE(inode(optionsPath()) != before, outcome == QLatin1String("replaced"));
         }
         QCOMPARE(QDir(appDir()).entryList({QStringLiteral("options.xml*")}, QDir::Files).size(), pathIsFolder ? 0 : 1);
+    }
+
+    // options.xml on a full disk, reached through a link from the program
+    // folder into a small filled-up tmpfs: written atomically where its
+    // folder is writable, in place where only the file is. A document that
+    // does not fit leaves the old file byte for byte, with the warning.
+    void settingsFileOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<QByteArray>("previous"); // empty: no earlier file
+        QTest::addColumn<int>("toolBarName");     // an added toolbar's name length: a longer document
+        QTest::addColumn<bool>("saved");
+        // A sound earlier file of the size, padded with a comment. The
+        // tmpfs gives a file whole pages of 4096 bytes: the room it has.
+        const auto earlier = [](int size) {
+            QByteArray file = settingsXml("    <!-- -->\n    <SamplePoints>42</SamplePoints>\n");
+            file.insert(file.indexOf("-->"), QByteArray(size - file.size(), '-').replace(0, 1, " "));
+            return file;
+        };
+        QTest::newRow("atomic: no room for the new file") << true << earlier(200) << 0 << false;
+        QTest::newRow("atomic: no room, no earlier file") << true << QByteArray() << 0 << false;
+        QTest::newRow("in place: fits in the old file's page") << false << earlier(4096) << 0 << true;
+        // The first 96 bytes past the old end still fit its page.
+        QTest::newRow("in place: longer than the old file's page") << false << earlier(4000) << 3000 << false;
+    }
+
+    void settingsFileOnAFullDisk()
+    {
+        QFETCH(bool, folderWritable);
+        QFETCH(QByteArray, previous);
+        QFETCH(int, toolBarName);
+        QFETCH(bool, saved);
+        SmallDisk disk("64k");
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.whyNot()));
+        const QString target = disk.filePath(QStringLiteral("options.xml"));
+        if (!previous.isEmpty()) {
+            QVERIFY(writeFile(target, previous));
+            QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                      | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+        }
+        QVERIFY(QFile::link(target, optionsPath()));
+        QVERIFY(disk.fill());
+        if (!folderWritable) {
+            QVERIFY(QFile::setPermissions(disk.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        }
+
+        Widget window;
+        window.show();
+        presetSettings();
+        if (toolBarName > 0)
+            window.addToolBar(QStringLiteral("long"))->setObjectName(QString(toolBarName, QLatin1Char('t')));
+        QByteArray document;
+        QBuffer buffer(&document);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && SettingsFile(window, *settings).write(buffer));
+        if (!previous.isEmpty() && !folderWritable)
+            QCOMPARE(document.size() > previous.size(), toolBarName > 0); // the row's premise
+        const QString warning = closeAnsweringBox(window, !folderWritable);
+        const QByteArray after = QFile::exists(target) ? fileContents(target) : QByteArray("(none)");
+        const QStringList files = disk.files();
+
+        QVERIFY(!window.isVisible());
+        QCOMPARE(warning, saved ? QString() : QStringLiteral("Can not open file."));
+        if (saved)
+            QCOMPARE(after, document);
+        else
+            QCOMPARE(after, previous.isEmpty() ? QByteArray("(none)") : previous);
+        QCOMPARE(files, previous.isEmpty() ? QStringList{QStringLiteral("filler")}
+                                           : (QStringList{QStringLiteral("filler"), QStringLiteral("options.xml")}));
+    }
+
+    // Save Image onto a full disk: no cut-short JPEG, and an earlier image of
+    // that name stays whole; with room, the image replaces it complete.
+    void saveImageOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("earlier");
+        QTest::newRow("room: replaces the earlier image") << false << true;
+        QTest::newRow("full: the earlier image stays whole") << true << true;
+        QTest::newRow("full: no partial image") << true << false;
+    }
+
+    void saveImageOnAFullDisk()
+    {
+        QFETCH(bool, full);
+        QFETCH(bool, earlier);
+        SmallDisk disk("1m");
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.whyNot()));
+        const QString target = disk.filePath(QStringLiteral("chart.jpg"));
+        QByteArray before;
+        if (earlier) {
+            QImage small(16, 16, QImage::Format_RGB32);
+            small.fill(Qt::red);
+            QBuffer buffer(&before);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "JPEG"));
+            QVERIFY(writeFile(target, before));
+        }
+        if (full)
+            QVERIFY(disk.fill());
+
+        Widget window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int i = 0; i < 20; ++i)
+            meter->deliver(reading(i));
+        auto *chart = requireChild<DMMChart>(&window, "chart");
+        const QSize chartSize = chart->grab().size();
+        QList<ModalScript::Answer> answers{ModalScript::chooseFile(target)};
+        if (earlier)
+            answers << ModalScript::press(QMessageBox::Yes); // replace it?
+        answers << ModalScript::press();
+        QStringList messages;
+        {
+            ModalScript script(answers);
+            requireChild<QAction>(&window, "actionSaveImage")->trigger();
+            for (const ModalSeen &seen : script.seen)
+                if (seen.kind == QLatin1String("message"))
+                    messages << seen.text;
+        }
+        const QByteArray after = QFile::exists(target) ? fileContents(target) : QByteArray("(none)");
+        const QStringList files = disk.files();
+
+        QCOMPARE(messages.size(), (earlier ? 1 : 0) + (full ? 0 : 1));
+        QCOMPARE(messages.contains(QStringLiteral("The chart is exported successfully.")), !full);
+        if (full) {
+            QCOMPARE(after, earlier ? before : QByteArray("(none)"));
+        } else {
+            QVERIFY(after.startsWith("\xff\xd8") && after.endsWith("\xff\xd9"));
+            QCOMPARE(QImage::fromData(after, "JPEG").size(), chartSize);
+        }
+        QStringList expected;
+        if (earlier || !full)
+            expected << QStringLiteral("chart.jpg");
+        if (full)
+            expected << QStringLiteral("filler");
+        QCOMPARE(files, expected);
+    }
+
+    // An image small enough to stay in the file's write buffer meets the
+    // full disk only as the file is closed; that failure counts too.
+    void smallImageOnAFullDisk()
+    {
+        SmallDisk disk("64k");
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.whyNot()));
+        QVERIFY(disk.fill());
+        QImage small(16, 16, QImage::Format_RGB32);
+        small.fill(Qt::blue);
+        QVERIFY(!writeImageFile(small, disk.filePath(QStringLiteral("small.jpg"))));
+        QCOMPARE(disk.files(), QStringList{QStringLiteral("filler")});
     }
 
     void exportToAReadOnlyFolder()

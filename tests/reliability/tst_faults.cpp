@@ -263,16 +263,34 @@ private Q_SLOTS:
             connectAndRecord(3);
             break;
 
-        case Fault::WriteFails:
+        case Fault::WriteFails: {
             // The commands never reach the instrument: the connection
             // stands, nothing streams, and it closes normally.
             sim->failCall("HidUart_Write", SIM_DEVICE_IO_FAILED, 0, -1);
             action("actionConnect")->trigger();
             QTRY_VERIFY(disconnectEnabled());
+            // Nothing comes in the seconds after Connect either, while the
+            // read thread polls the line and the instrument's clock runs on
+            // (at 50 times real time: dozens of its live periods).
+            QSignalSpy chunks(bridgeObject, SIGNAL(read(QByteArray)));
+            const qint64 clockAtConnect = sim->now();
+            const int readsAtConnect = sim->callCount("HidUart_Read");
+            QDeadlineTimer watch(2000);
+            while (!watch.hasExpired()) {
+                QTest::qWait(50);
+                QCOMPARE(rows(), 0);
+                QCOMPARE(requireChild<QTableView>(window.get(), "tvVolt")->model()->rowCount(), 0);
+            }
+            QVERIFY(sim->callCount("HidUart_Read") >= readsAtConnect + 10);
+            QVERIFY(sim->now() - clockAtConnect >= 20 * 500);
+            for (const QList<QVariant> &chunk : chunks)
+                QCOMPARE(chunk.at(0).toByteArray(), QByteArray());
+            QVERIFY(disconnectEnabled());
             action("actionDisconnect")->trigger();
             QTRY_VERIFY(connectEnabled());
             QCOMPARE(sim->isOpen(0), 0);
             break;
+        }
 
         case Fault::StartStreamCutShort:
         case Fault::StartStreamRefused: {

@@ -83,9 +83,11 @@ private Q_SLOTS:
             QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
                      qPrintable(QStringLiteral("%1 is missing: scripts/install-deps.sh test").arg(tool)));
         QVERIFY(folder.isValid() && runtime.isValid());
-        // The server picks a free display and prints its number.
+        // The server picks a free display and prints its number. It reports
+        // 96 DPI, as Xorg does, so that the program shows at 100 % and the
+        // clicks below land (Xvfb's own 100 DPI would scale it by 104 %).
         xserver.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x800x24",
-                                               "-nolisten", "tcp"});
+                                               "-dpi", "96", "-nolisten", "tcp"});
         QVERIFY(xserver.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(xserver.canReadLine(), 15000);
         display = QLatin1Char(':') + QString::fromLatin1(xserver.readLine()).trimmed();

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QSize>
+
+class QWidget;
+
+// The size of the window's client area in the display's own pixels, as the
+// platform reports it (on Windows the native window's client rectangle).
+QSize nativeClientSize(QWidget *window);
+
+// Whether the platform draws the process's windows at the display's own
+// resolution, rather than stretching a picture drawn at 96 DPI.
+bool drawsAtDisplayResolution();
