@@ -37,6 +37,8 @@ start)
     # Every Wine process started here outlives this script; none may hold its
     # output open, or the test that runs it would not end.
     wineserver -p </dev/null >/dev/null 2>&1
+    # A start that fails takes its wineserver down with it.
+    trap 'wineserver -k 2>/dev/null || true' ERR
     # What scripts/test-windows.sh sets in its prefix may not have reached the
     # registry files yet when they were copied.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
@@ -44,7 +46,6 @@ start)
         wine reg add 'HKCU\Software\Wine' /v Version /d "$version" /f </dev/null >/dev/null 2>&1
     fi
     wineboot </dev/null >/dev/null 2>&1
-    setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
     wine cmd /c ver </dev/null >"$prefix/version.txt" 2>/dev/null
     reported=$(tr -d '\r' <"$prefix/version.txt" | grep -m1 .)
     echo "prefixcopy: $prefix: $reported"
@@ -58,8 +59,10 @@ start)
     esac
     if [ -n "$expected" ] && [[ "$reported" != *"$expected"* ]]; then
         echo "prefixcopy: the prefix reports \"$reported\", not Windows version${expected% }" >&2
+        wineserver -k 2>/dev/null || true
         exit 1
     fi
+    setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
     ;;
 stop)
     if [ -d "$prefix" ]; then
