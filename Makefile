@@ -11,8 +11,9 @@
 #   make test-release  a user's pass through the Linux release archive
 # 32-bit Windows, cross-built here (Qt's base module is built once into
 # ~/.cache/meterview, MV_CACHE_DIR overrides), in the one folder build-windows/:
-#   make windows     the staged Windows folder build-windows/stage/ and its zip
-#                    build-windows/meterview-<version>-win32.zip
+#   make windows     the staged Windows folder build-windows/stage/, its zip
+#                    build-windows/meterview-<version>-win32.zip and the
+#                    installer build-windows/meterview-<version>-win32.msi
 #   make test-windows  the Windows tests under Wine on a virtual X display
 # The Linux release (a portable folder as a .tar.gz, in build-release/):
 #   make release
@@ -65,10 +66,11 @@ windows-configure:
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake -DMV_QT_PREFIX="$$qt"
 
 windows: windows-configure
-	cmake --build $(WINBUILD) -j$(JOBS) --target windows_zip
+	cmake --build $(WINBUILD) -j$(JOBS) --target windows_zip windows_msi
 
+# The installer's tests install the built installer.
 test-windows: windows-configure
-	cmake --build $(WINBUILD) -j$(JOBS)
+	cmake --build $(WINBUILD) -j$(JOBS) --target all windows_msi
 	scripts/test-windows.sh $(WINBUILD)
 
 # The release is built in a folder of its own, optimised, without the suite;

@@ -11,6 +11,7 @@
 #include "platform/platformnames.h"
 #include "platform/savedialog.h"
 #include "platform/tablecolumns.h"
+#include "platform/windowicon.h"
 #include "pluginbindings.h"
 #include "settingsfile.h"
 #include "ui_widget.h"
@@ -76,6 +77,7 @@ Widget::Widget(QWidget *parent)
     , ui(new Ui_Widget)
 {
     ui->setupUi(this);
+    setWindowIcon(Platform::windowIcon());
     if (!loadPlugins())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     initObj();

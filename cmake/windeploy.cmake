@@ -3,6 +3,13 @@
 #                  runtime libraries (stripped) into the staged folder
 #   windows_zip    meterview-<version>-win32.zip in the build folder: the
 #                  staged folder, stripped, without a settings file
+#   windows_msi    the installer of the same folder (winmsi.cmake)
+# Version information in the program and the two plug-ins.
+include(winversion)
+mv_windows_version_info(meterview DESCRIPTION "meterview")
+mv_windows_version_info(UartBridge DESCRIPTION "meterview USB bridge plug-in")
+mv_windows_version_info(meter DESCRIPTION "meterview HX402R meter plug-in")
+
 get_target_property(qt_core_dll Qt5::Core IMPORTED_LOCATION_RELEASE)
 get_filename_component(qt_bin_dir ${qt_core_dll} DIRECTORY)
 get_filename_component(qt_plugin_dir ${qt_bin_dir}/../plugins ABSOLUTE)
@@ -61,3 +68,5 @@ add_custom_target(windows_zip
     COMMENT "Writing ${MV_WINDOWS_PACKAGE}.zip"
     VERBATIM)
 add_dependencies(windows_zip windows_stage)
+
+include(winmsi)

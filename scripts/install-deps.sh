@@ -11,9 +11,10 @@ bench_packages=(libbenchmark-dev libqcustomplot-dev libqt5charts5-dev python3-xl
 ci_packages=(clang libclang-rt-14-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # The 32-bit Windows build: mingw-w64 (posix threads), Qt's source through a
 # deb-src entry (dpkg-dev unpacks it), Wine with its 32-bit half and its own
-# fonts (only recommended by Wine) for the tests.
+# fonts (only recommended by Wine) for the tests, wixl for the installer and
+# msitools (msiinfo) to look into one.
 windows_packages=(gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
-                  mingw-w64-i686-dev dpkg-dev zip wine wine32:i386 fonts-wine)
+                  mingw-w64-i686-dev dpkg-dev zip wine wine32:i386 fonts-wine wixl msitools)
 # The release tests: entry validation, GLib's launcher, the virtual display's
 # mouse and screenshots, the udev rule.
 release_packages=(desktop-file-utils libglib2.0-bin xdotool imagemagick udev procps)

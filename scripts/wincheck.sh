@@ -3,7 +3,7 @@
 # against the installed Qt headers: the *_win.cpp and *_com.cpp files, every
 # source that includes a Windows SDK header itself or through its own header
 # (the COM client of Excel), the program entry and the resource scripts
-# (through windres). Any error fails the check.
+# with the version information's template (through windres). Any error fails the check.
 # Usage: scripts/wincheck.sh [source-dir]
 set -euo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
@@ -29,6 +29,14 @@ sources+=(app/main.cpp)
 resources=()
 while IFS= read -r f; do resources+=("$f"); done < <(
     find app plugins -name '*.rc' -not -path '*/build*' | sort)
+# The version information's template, filled in as the build fills it in.
+sed -e 's/@MV_RC_VERSION_COMMAS@/1,0,0,0/' -e 's/@MV_RC_FILE_TYPE@/VFT_APP/' -e 's/@[A-Z_]*@/x/g' \
+    cmake/versioninfo.rc.in >"$work/versioninfo.rc"
+resources+=("$work/versioninfo.rc")
+# The build renders the program's icon file; a one-pixel stand-in here.
+printf '\0\0\1\0\1\0\1\1\0\0\1\0\40\0\60\0\0\0\26\0\0\0' >"$work/meterview.ico"
+printf '\50\0\0\0\1\0\0\0\2\0\0\0\1\0\40\0' >>"$work/meterview.ico"
+head -c 32 /dev/zero >>"$work/meterview.ico"
 [ ${#sources[@]} -gt 1 ] || { echo "wincheck: no Windows sources found" >&2; exit 1; }
 
 # Qt's headers are system headers here so that only our own code must be free
@@ -54,7 +62,7 @@ for source in "${sources[@]}"; do
 done
 for resource in "${resources[@]}"; do
     if command -v "$windres" >/dev/null; then
-        if "$windres" -I "$(dirname "$resource")" "$resource" -o "$work/resource.o"; then
+        if "$windres" -I "$(dirname "$resource")" -I "$work" "$resource" -o "$work/resource.o"; then
             echo "wincheck: ok      $resource"
         else
             echo "wincheck: FAILED  $resource"

@@ -209,6 +209,25 @@ private Q_SLOTS:
                  QIcon(resource).pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32));
     }
 
+    // On Linux the window carries the program's icon at the usual sizes; on
+    // Windows Qt takes it from the program file (meterview_pe_image checks).
+    void windowIcon()
+    {
+        Widget window;
+#ifdef Q_OS_WIN
+        QVERIFY(window.windowIcon().availableSizes().isEmpty());
+#else
+        const QList<QSize> sizes = window.windowIcon().availableSizes();
+        for (int pixels : {16, 24, 32, 48, 256}) {
+            QVERIFY2(sizes.contains(QSize(pixels, pixels)), qPrintable(QString::number(pixels)));
+            const QImage image(QStringLiteral(":/image/meterview_%1.png").arg(pixels));
+            QCOMPARE(image.size(), QSize(pixels, pixels));
+            QCOMPARE(window.windowIcon().pixmap(pixels).toImage().convertToFormat(QImage::Format_ARGB32),
+                     image.convertToFormat(QImage::Format_ARGB32));
+        }
+#endif
+    }
+
     void toolBarsAndDocksAfterStartUp()
     {
         Widget window;

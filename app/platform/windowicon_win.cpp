@@ -1,0 +1,10 @@
+#include "windowicon.h"
+
+namespace Platform {
+
+QIcon windowIcon()
+{
+    return QIcon();
+}
+
+} // namespace Platform

@@ -1,0 +1,30 @@
+# mv_windows_version_info(<target> DESCRIPTION <text>): gives a Windows program
+# or library a VERSIONINFO resource (what Explorer shows in the file's
+# properties): product "meterview", the project's version as file and product
+# version, the file's own name as original file name.
+function(mv_windows_version_info target)
+    cmake_parse_arguments(V "" "DESCRIPTION" "" ${ARGN})
+    set(MV_RC_DESCRIPTION "${V_DESCRIPTION}")
+    set(MV_RC_NAME ${target})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        set(MV_RC_FILE_TYPE VFT_APP)
+        set(MV_RC_FILE_NAME ${target}${CMAKE_EXECUTABLE_SUFFIX})
+    else()
+        set(MV_RC_FILE_TYPE VFT_DLL)
+        set(MV_RC_FILE_NAME ${CMAKE_SHARED_MODULE_PREFIX}${target}${CMAKE_SHARED_MODULE_SUFFIX})
+    endif()
+    # The binary fields have four parts; the missing ones are 0.
+    set(numbers "")
+    foreach(part MAJOR MINOR PATCH TWEAK)
+        if("${PROJECT_VERSION_${part}}" STREQUAL "")
+            list(APPEND numbers 0)
+        else()
+            list(APPEND numbers ${PROJECT_VERSION_${part}})
+        endif()
+    endforeach()
+    list(JOIN numbers "," MV_RC_VERSION_COMMAS)
+    set(rc ${CMAKE_BINARY_DIR}/versioninfo/${target}.rc)
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/versioninfo.rc.in ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+endfunction()
