@@ -196,13 +196,17 @@ private Q_SLOTS:
         const double volts = text("edtLCDVolt").toDouble();
         QVERIFY(volts > 220 && volts < 240);
 
-        // Then the timed 1000 V test: back on page 0, timer and comparator shown.
-        QTRY_VERIFY_WITH_TIMEOUT(text("lblH3") == QStringLiteral("SET 1000V"), 10000);
-        QCOMPARE(child<QStackedWidget>("stackedWgtDisplay")->currentIndex(), 0);
+        // Then the timed 1000 V test: back on page 0, timer and comparator
+        // shown. The programme runs on meanwhile, so the whole state is
+        // waited for at once rather than read field by field.
         const QTableWidget *params = child<QTableWidget>("twParam");
-        QVERIFY(params->isVisibleTo(window.get()));
-        QCOMPARE(params->item(1, 1)->text(), QStringLiteral("500 M"));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d+m\\d+s$")).match(params->item(0, 1)->text()).hasMatch());
+        auto timedTestShown = [&] {
+            return text("lblH3") == QStringLiteral("SET 1000V")
+                && child<QStackedWidget>("stackedWgtDisplay")->currentIndex() == 0
+                && params->isVisibleTo(window.get()) && params->item(1, 1)->text() == QStringLiteral("500 M")
+                && QRegularExpression(QStringLiteral("^\\d+m\\d+s$")).match(params->item(0, 1)->text()).hasMatch();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(timedTestShown(), 20000);
     }
 
     // Every kind of reading of the instrument's programme, as the panel and
@@ -359,15 +363,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!connectEnabled());
         QVERIFY(!disconnectEnabled());
 
+        // Another instrument, made now, so its memory holds readings of its
+        // own: the plug-in has read further into the first one's memory, so
+        // it must notice the change and read this one from location 1.
         bridgeId = sim->plug(nullptr, nullptr);
         QCOMPARE(sim->attachDefaultSource(bridgeId), 0);
         QTRY_VERIFY(connectEnabled());
         QVERIFY(!disconnectEnabled());
 
         const int before = rows("tv");
+        const int held = sim->storedReadings(bridgeId);
+        QVERIFY(held > 0);
         action("actionConnect")->trigger();
         QTRY_VERIFY(disconnectEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(rows("tv") > before + 5, 10000);
+        // Its whole memory first, then live readings only.
+        QTRY_VERIFY_WITH_TIMEOUT(rows("tv") > before + held + 3, 10000);
+        QStringList types;
+        for (int row = before; row < rows("tv"); ++row)
+            types << cell("tv", row, 5);
+        const QStringList expected = QVector<QString>(held, QStringLiteral("Store")).toList()
+            + QVector<QString>(types.size() - held, QStringLiteral("Live")).toList();
+        QCOMPARE(types, expected);
 
         action("actionDisconnect")->trigger();
         QTRY_VERIFY(connectEnabled());
