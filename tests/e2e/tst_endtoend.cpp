@@ -180,10 +180,20 @@ private Q_SLOTS:
         QVERIFY(cell("tv", rows("tv") - 1, 3).endsWith(QChar(0x03A9)));
         QVERIFY(charted("chart"));
 
-        // The panel shows the last live resistance reading.
-        QTRY_VERIFY(text("lblH3").startsWith(QStringLiteral("SET ")));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d+(\\.\\d+)?$")).match(text("edtLCD")).hasMatch());
-        QVERIFY(text("lblUnit").endsWith(QChar(0x03A9)));
+        // The panel showed the first live resistance reading, of the
+        // programme's first test (taken when it came: the programme runs on).
+        auto firstShot = [this](const QStringList &conditions) {
+            for (const Snapshot &shot : qAsConst(snapshots)) {
+                if (matches(shot, conditions))
+                    return shot;
+            }
+            return Snapshot();
+        };
+        QTRY_VERIFY(!firstShot({"page=0", "row=.*\\|Live"}).isEmpty());
+        const Snapshot firstLive = firstShot({"page=0", "row=.*\\|Live"});
+        QCOMPARE(firstLive.value(QStringLiteral("SET")), QStringLiteral("SET 500V"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+(\\.\\d+)?$")).match(firstLive.value(QStringLiteral("LCD"))).hasMatch());
+        QVERIFY(firstLive.value(QStringLiteral("unit")).endsWith(QChar(0x03A9)));
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d\\n\\d\\d:\\d\\d:\\d\\d$"))
                     .match(text("lblDatetime")).hasMatch());
 
@@ -192,8 +202,10 @@ private Q_SLOTS:
         QCOMPARE(cell("tvVolt", 0, 3), QStringLiteral("VAC"));
         QVERIFY(charted("chartVolt"));
         QVERIFY(pages.contains({1}));
-        QCOMPARE(text("lblVoltUnit"), QStringLiteral("VAC"));
-        const double volts = text("edtLCDVolt").toDouble();
+        QTRY_VERIFY(!firstShot({"page=1"}).isEmpty());
+        const Snapshot firstVolt = firstShot({"page=1"});
+        QCOMPARE(firstVolt.value(QStringLiteral("voltUnit")), QStringLiteral("VAC"));
+        const double volts = firstVolt.value(QStringLiteral("volt")).toDouble();
         QVERIFY(volts > 220 && volts < 240);
 
         // Then the timed 1000 V test: back on page 0, timer and comparator
