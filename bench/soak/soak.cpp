@@ -282,6 +282,11 @@ int main(int argc, char *argv[])
         return QString::number(number(r, "dropped-bytes") / ReadingFrameBytes);
     });
     both("readings decoded", [&](const Result &r) { return QString::number(number(r, "decoded")); });
+    // The rest: spoilt by the line's noise, cut by an overflow, or still in
+    // the bridge's buffer when the run ended.
+    both("  offered, neither dropped nor decoded", [&](const Result &r) {
+        return QString::number(number(r, "offered") - number(r, "dropped-bytes") / ReadingFrameBytes - number(r, "decoded"));
+    });
     both("readings recorded", [&](const Result &r) { return QString::number(number(r, "recorded")); });
     both("lost between decoding and the tables", [&](const Result &r) {
         return QString::number(number(r, "decoded") - number(r, "recorded"));
