@@ -1,6 +1,7 @@
 #include "simlib.h"
 
 #include <controlprotocol.h>
+#include <hiduartapi.h>
 
 #include <QDir>
 #include <QFile>
@@ -267,6 +268,32 @@ private Q_SLOTS:
         QCOMPARE(getNumDevices(&n, 0x10C4, 0xEA80), 0x15);
         QCOMPARE(getNumDevices(&n, 0x10C4, 0xEA80), 0);
         QCOMPARE(n, 1u);
+    }
+
+    // The bytes a full receive buffer dropped show in the bridge's line.
+    void statusShowsDroppedBytes()
+    {
+        const QString path = SimLib::stagedPath();
+        const auto open = reinterpret_cast<HidUart::OpenFn>(QLibrary::resolve(path, "HidUart_Open"));
+        const auto readDevice = reinterpret_cast<HidUart::ReadFn>(QLibrary::resolve(path, "HidUart_Read"));
+        const auto closeDevice = reinterpret_cast<HidUart::CloseFn>(QLibrary::resolve(path, "HidUart_Close"));
+        QVERIFY(open && readDevice && closeDevice);
+        sim.detachSource(0);
+        sim.useManualClock(1);
+        HidUart::Handle handle = nullptr;
+        QCOMPARE(open(&handle, 0, HidUart::VendorId, HidUart::ProductId), 0);
+        QVERIFY(sim.feed(0, QByteArray(1000, 'x')));
+        sim.advanceClock(1000); // 960 bytes on the line, 480 fit
+        quint8 buffer[1024];
+        quint32 got = 0;
+        readDevice(handle, buffer, sizeof buffer, &got);
+        closeDevice(handle);
+        sim.useManualClock(0);
+        QCOMPARE(got, quint32(SIM_RECEIVE_FIFO));
+        const Run run = simctl({QStringLiteral("status")});
+        QVERIFY2(run.out.contains(QStringLiteral("/dev/hidraw0  closed, no instrument, %1 received bytes dropped (buffer full)\n")
+                                      .arg(960 - SIM_RECEIVE_FIFO)),
+                 qPrintable(run.out));
     }
 
     // Whatever arrives on the socket gets one error line, and the listener
