@@ -27,5 +27,6 @@ WINEPATH=$(cat "$soak/winepath.txt")
 export WINEPATH
 export WINEQT_QPA_PLATFORM=windows
 cd "$soak/layout"
-# The sustained rate alone: the overload's figures are the Linux run's.
-wine ./soak.exe "$readings" 0 </dev/null
+# The sustained rate alone (the overload's figures are the Linux run's), at
+# 500 readings a second: the 32-bit build under Wine keeps up with about 700.
+wine ./soak.exe "$readings" 0 250 </dev/null

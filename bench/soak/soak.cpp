@@ -13,9 +13,10 @@
 // readings recorded; memory per recorded reading; the process's peak memory;
 // the event loop's longest timer gap near the start and at the end.
 //
-// Usage: soak [readings [overload readings]] (default 1000000, 200000): runs
-// each rate in a process of its own and prints the table (overload readings
-// 0: the sustained rate alone); exit status 1 when a target is missed.
+// Usage: soak [readings [overload readings [sustained scale]]] (default
+// 1000000, 200000, 750): runs each rate in a process of its own and prints
+// the table (overload readings 0: the sustained rate alone); exit status 1
+// when a target is missed. A slower machine, or Wine, sustains a lower rate.
 // soak --run NAME SCALE READINGS runs one rate.
 #include "soakprobe.h"
 #include "platform/platformnames.h"
@@ -253,9 +254,10 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const qint64 sustained = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
     const qint64 overload = argc > 2 ? QByteArray(argv[2]).toLongLong() : 200000;
+    const double sustainedScale = argc > 3 ? QByteArray(argv[3]).toDouble() : SustainedScale;
     Result rates[2];
     const QString self = QCoreApplication::applicationFilePath();
-    if (!runChild(self, QStringLiteral("sustained"), SustainedScale, sustained, &rates[0])
+    if (!(sustainedScale > 0) || !runChild(self, QStringLiteral("sustained"), sustainedScale, sustained, &rates[0])
         || (overload > 0 && !runChild(self, QStringLiteral("overload"), OverloadScale, overload, &rates[1]))) {
         std::fprintf(stderr, "soak: a run did not finish\n");
         return 2;
