@@ -7,7 +7,10 @@
 #   make fuzz        every fuzz target for FUZZ_SECONDS (60) each;
 #                    a longer run: make fuzz FUZZ_SECONDS=3600
 #   make wincheck    syntax check of the Windows-only sources (mingw-w64)
-#   make soak        one million readings through the whole chain
+#   make soak        one million readings through the whole chain at a rate
+#                    the program sustains, and an overload beside it
+#   make soak-windows  the soak's sustained rate, built for 32-bit Windows,
+#                    under Wine (not in CI)
 #   make test-release  a user's pass through the Linux release archive
 # 32-bit Windows, cross-built here (Qt's base module is built once into
 # ~/.cache/meterview, MV_CACHE_DIR overrides), in the one folder build-windows/:
@@ -24,9 +27,10 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 WINBUILD ?= build-windows
+SOAK_READINGS ?= 1000000
 
 .PHONY: run test bench build configure clean test-asan test-tsan fuzz wincheck soak bench-configure \
-        windows windows-configure test-windows release test-release
+        windows windows-configure test-windows release test-release soak-windows
 
 configure:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -98,5 +102,14 @@ soak: bench-configure
 	cmake --build build-bench -j$(JOBS) --target soak
 	build-bench/bench/soak/layout/soak
 
+# The Windows soak has an optimised folder of its own, without the suite.
+soak-windows:
+	scripts/install-deps.sh windows
+	qt=$$(scripts/build-qt-windows.sh) && cmake -S . -B build-windows-bench \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake -DMV_QT_PREFIX="$$qt" \
+	    -DCMAKE_BUILD_TYPE=Release -DMV_BUILD_BENCH=ON -DMV_BUILD_TESTS=OFF
+	cmake --build build-windows-bench -j$(JOBS) --target soak
+	scripts/soak-windows.sh build-windows-bench $(SOAK_READINGS)
+
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench build-release $(WINBUILD)
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz build-bench build-release $(WINBUILD) build-windows-bench

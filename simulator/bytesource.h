@@ -22,6 +22,10 @@ public:
     // The number of readings in the device's memory; -1 when it has none.
     virtual int storedReadings() const { return -1; }
 
+    // The readings the device has put on the line so far; -1 when it does
+    // not count them.
+    virtual std::int64_t sentReadings() const { return -1; }
+
     // The device's store key, pressed at nowMs: it keeps what it shows in
     // its memory. False when it has nothing it can store.
     virtual bool store(std::int64_t nowMs)

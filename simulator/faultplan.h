@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // Injected failures and call counts of the vendor entry points, by entry
@@ -26,10 +28,12 @@ public:
         std::int32_t bytes;
     };
 
-    // Counts a call and returns the failure it is to have, if any.
-    std::optional<Injected> call(int entry);
+    // Counts a call and returns the failure it is to have, if any. `data`
+    // is what a write sends: a failure that names a prefix meets only the
+    // writes that begin with it.
+    std::optional<Injected> call(int entry, std::string_view data = {});
     void fail(int entry, std::int32_t status, std::int32_t skip, std::int32_t count,
-              std::int32_t bytes = -1);
+              std::int32_t bytes = -1, std::string prefix = {});
     void clearFailures() { faults.clear(); }
     int calls(int entry) const;
     std::vector<Failure> failures() const;
@@ -42,6 +46,7 @@ private:
         std::int32_t skip;
         std::int32_t count; // -1: until cleared
         std::int32_t bytes;
+        std::string prefix; // empty: every call
     };
     std::map<int, Fault> faults;
     std::map<int, int> callCounts;

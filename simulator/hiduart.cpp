@@ -204,7 +204,7 @@ SIM_EXPORT Status HIDUART_API HidUart_Read(Handle device, std::uint8_t *buffer,
         if (numBytesToRead < 1 || numBytesToRead > SIM_MAX_READ_SIZE)
             return Status(SIM_INVALID_REQUEST_LENGTH);
         const std::uint32_t count = std::uint32_t(bridge.read(
-            buffer, std::min(numBytesToRead, transfer.maxBytes), sim().nowUs(), sim().lineRate(bridge)));
+            buffer, std::min(numBytesToRead, transfer.maxBytes), sim().nowUs(), sim().line(bridge)));
         *numBytesRead = count;
         if (transfer.status != SIM_SUCCESS)
             return Status(transfer.status);
@@ -229,7 +229,7 @@ SIM_EXPORT Status HIDUART_API HidUart_Write(Handle device, std::uint8_t *buffer,
         if (transfer.status == SIM_WRITE_TIMED_OUT)
             sim().waitMs(bridge.writeTimeoutMs);
         return Status(transfer.status);
-    });
+    }, buffer ? std::string_view(reinterpret_cast<const char *>(buffer), numBytesToWrite) : std::string_view());
 }
 
 SIM_EXPORT Status HIDUART_API HidUart_FlushBuffers(Handle device, std::int32_t flushTransmit,
@@ -292,7 +292,7 @@ SIM_EXPORT Status HIDUART_API HidUart_SetUartConfig(Handle device, std::uint32_t
         if (!config.isValid())
             return Status(SIM_INVALID_PARAMETER);
         // Bytes already on the line arrive at the old rate.
-        bridge.carry(sim().nowUs(), sim().lineRate(bridge));
+        bridge.carry(sim().nowUs(), sim().line(bridge));
         bridge.config = config;
         return ok();
     });

@@ -144,6 +144,7 @@ void Hx402rInstrument::showStore(const InstrumentScenario::Moment &moment, std::
 
 void Hx402rInstrument::send(const hx402r::Measurement &measurement)
 {
+    ++m_sentReadings;
     send(hx402r::encodeFrame(hx402r::Reading, hx402r::encodeMeasurement(measurement)));
 }
 

@@ -47,6 +47,7 @@ public:
     bool store(std::int64_t nowMs) override;
 
     int storedReadings() const override { return int(m_memory.size()); }
+    std::int64_t sentReadings() const override { return m_sentReadings; }
 
     static constexpr std::size_t MemorySize = hx402r::MemorySize;
     static constexpr int LivePeriodMs = 500;
@@ -68,6 +69,7 @@ private:
     std::mt19937 m_random;
     std::vector<hx402r::Measurement> m_memory;
     std::string m_line; // bytes waiting to go out on the UART
+    std::int64_t m_sentReadings = 0;
     bool m_started = false;
     std::int64_t m_startMs = 0;
     bool m_streaming = false;

@@ -42,11 +42,11 @@ void SimBridge::flushReceive(std::int64_t nowUs)
     startLine(nowUs);
 }
 
-void SimBridge::carry(std::int64_t nowUs, double bytesPerSecond)
+void SimBridge::carry(std::int64_t nowUs, const LineModel &line)
 {
     if (nowUs <= lineUs)
         return;
-    credit += double(nowUs - lineUs) * bytesPerSecond / 1e6;
+    credit += double(nowUs - lineUs) * line.bytesPerSecond / 1e6;
     lineUs = nowUs;
     const auto budget = static_cast<std::size_t>(std::floor(credit));
     credit -= double(budget);
@@ -55,25 +55,41 @@ void SimBridge::carry(std::int64_t nowUs, double bytesPerSecond)
     if (fed.size() > 0) {
         const std::string bytes = fed.take(budget);
         carried = bytes.size();
-        received.append(bytes);
+        receive(bytes, line.receiveCapacity);
     }
     if (carried < budget && source) {
         std::string bytes = source->take(budget - carried, nowUs / 1000);
         if (bytes.size() > budget - carried) // a source that overruns the line loses the rest
             bytes.resize(budget - carried);
         carried += bytes.size();
-        received.append(bytes);
+        receive(bytes, line.receiveCapacity);
     }
     // A line with nothing to send saves up no time.
     if (carried < budget)
         credit = 0;
 }
 
-std::size_t SimBridge::read(std::uint8_t *out, std::size_t maxBytes, std::int64_t nowUs,
-                            double bytesPerSecond)
+void SimBridge::receive(const std::string &bytes, std::size_t capacity)
 {
-    carry(nowUs, bytesPerSecond);
+    const std::size_t room = capacity > received.size() ? capacity - received.size() : 0;
+    if (bytes.size() <= room) {
+        received.append(bytes);
+        return;
+    }
+    received.append(bytes.substr(0, room));
+    dropped += std::int64_t(bytes.size() - room);
+}
+
+std::size_t SimBridge::read(std::uint8_t *out, std::size_t maxBytes, std::int64_t nowUs,
+                            const LineModel &line)
+{
+    carry(nowUs, line);
     return received.take(out, maxBytes);
+}
+
+std::int64_t SimBridge::sentReadings() const
+{
+    return source ? source->sentReadings() : -1;
 }
 
 void SimBridge::write(const std::uint8_t *data, std::size_t size, std::int64_t nowUs)

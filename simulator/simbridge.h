@@ -22,8 +22,20 @@ struct UartConfig
     double bytesPerSecond() const;
 };
 
+// How the line from the device reaches the host: its rate and the room in
+// the bridge's receive buffer.
+struct LineModel
+{
+    double bytesPerSecond = 960;
+    std::size_t receiveCapacity = 480;
+};
+
 // One simulated bridge: its strings, its UART, the line from the device and
 // the receive buffer. Time is the simulator's clock in microseconds.
+//
+// The receive buffer is bounded like the bridge chip's receive FIFO: bytes
+// that arrive while it is full are dropped and counted, as the chip loses
+// them, and the device goes on sending as it would.
 class SimBridge
 {
 public:
@@ -50,9 +62,10 @@ public:
     // Moves what the line carried since the last read into the receive
     // buffer, then hands out at most maxBytes of it.
     std::size_t read(std::uint8_t *out, std::size_t maxBytes, std::int64_t nowUs,
-                     double bytesPerSecond);
-    // Moves what the line carried up to nowUs into the receive buffer.
-    void carry(std::int64_t nowUs, double bytesPerSecond);
+                     const LineModel &line);
+    // Moves what the line carried up to nowUs into the receive buffer, as far
+    // as it has room; the rest is dropped.
+    void carry(std::int64_t nowUs, const LineModel &line);
     void write(const std::uint8_t *data, std::size_t size, std::int64_t nowUs);
     // Presses the device's store key; false when it has none or nothing to store.
     bool store(std::int64_t nowUs);
@@ -61,6 +74,12 @@ public:
     void feed(const std::uint8_t *data, std::size_t size);
     std::size_t pending() const { return fed.size(); }
     std::size_t receivedSize() const { return received.size(); }
+    // Bytes lost to a full receive buffer since the bridge was plugged.
+    std::int64_t droppedBytes() const { return dropped; }
+    // Readings the device has put on the line; -1 when it does not say.
+    std::int64_t sentReadings() const;
+    // A receive buffer of this many bytes in place of the default; 0: the default.
+    std::size_t fixedCapacity = 0;
     std::size_t takeWritten(std::uint8_t *out, std::size_t capacity);
 
 private:
@@ -68,6 +87,9 @@ private:
     ByteQueue fed;
     ByteQueue received;
     ByteQueue written;
+    void receive(const std::string &bytes, std::size_t capacity);
+
     std::int64_t lineUs = 0;
     double credit = 0;
+    std::int64_t dropped = 0;
 };

@@ -13,6 +13,7 @@ public:
 
     std::int64_t nowUs() const;
     void setScale(double factor);
+    double scaleFactor() const { return scale; }
     void setManual(bool manual);
     void advanceUs(std::int64_t us);
     // Lets us of this clock's time pass: sleeps on the real clock, moves a

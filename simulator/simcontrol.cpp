@@ -87,6 +87,13 @@ SIM_EXPORT std::int32_t SimCtl_FailTransfer(const char *name, std::int32_t statu
     return result(sim().failTransfer(name, status, bytes, skip, count));
 }
 
+SIM_EXPORT std::int32_t SimCtl_FailWriteOf(const std::uint8_t *prefix, std::uint32_t size,
+                                           std::int32_t status, std::int32_t bytes,
+                                           std::int32_t count)
+{
+    return result(sim().failWriteOf(prefix, size, status, bytes, count));
+}
+
 SIM_EXPORT void SimCtl_ClearFailures(void)
 {
     sim().clearFailures();
@@ -135,6 +142,21 @@ SIM_EXPORT std::int32_t SimCtl_CallCount(const char *name)
 SIM_EXPORT std::int32_t SimCtl_PendingBytes(std::int32_t id)
 {
     return sim().pendingBytes(id);
+}
+
+SIM_EXPORT std::int32_t SimCtl_SetReceiveBuffer(std::int32_t id, std::uint32_t bytes)
+{
+    return result(sim().setReceiveBuffer(id, bytes));
+}
+
+SIM_EXPORT std::int64_t SimCtl_DroppedBytes(std::int32_t id)
+{
+    return sim().droppedBytes(id);
+}
+
+SIM_EXPORT std::int64_t SimCtl_SentReadings(std::int32_t id)
+{
+    return sim().sentReadings(id);
 }
 
 SIM_EXPORT std::int32_t SimCtl_TakeWritten(std::int32_t id, std::uint8_t *buffer,

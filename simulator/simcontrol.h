@@ -30,6 +30,14 @@
  * time is not saved up. Bytes that reach a closed bridge are lost. Opening a
  * bridge and flushing its receive buffer restart the line.
  *
+ * The receive buffer is bounded like the bridge chip's receive FIFO:
+ * SIM_RECEIVE_FIFO bytes, the CP2110 data sheet's 480-byte receive buffer.
+ * Under SimCtl_SetTimeScale it holds that many bytes times the factor (the
+ * same stretch of line time, since the world fills it that much faster while
+ * the host still reads it on its own clock). Bytes that arrive while it is
+ * full are dropped, whole frames or parts of them, and counted
+ * (SimCtl_DroppedBytes); the device goes on sending as it would.
+ *
  * HidUart_Write hands the bytes to the device at once and reports them all
  * written. A read of 0 or more than SIM_MAX_READ_SIZE bytes, and a write of
  * 0 or more than SIM_MAX_WRITE_SIZE, are refused with
@@ -61,6 +69,9 @@
  */
 #define SIM_SERIAL_BUFFER 260
 #define SIM_PATH_BUFFER 512
+
+/* The bridge's receive buffer at time scale 1, in bytes. */
+#define SIM_RECEIVE_FIFO 480
 
 /* Largest lengths of one read and one write. */
 #define SIM_MAX_READ_SIZE 32768
@@ -156,6 +167,14 @@ int32_t SimCtl_FailCall(const char *name, int32_t status, int32_t skip, int32_t 
 int32_t SimCtl_FailTransfer(const char *name, int32_t status, int32_t bytes, int32_t skip,
                             int32_t count);
 
+/* Makes the next `count` writes (-1: all until cleared) whose bytes begin
+ * with the `size` bytes at `prefix` fail as SimCtl_FailTransfer describes,
+ * moving at most `bytes` bytes (-1: no effect at all, as SimCtl_FailCall);
+ * other writes work and are not counted. Replaces an earlier failure of
+ * HidUart_Write. Returns 0, or -1 for an empty prefix. */
+int32_t SimCtl_FailWriteOf(const uint8_t *prefix, uint32_t size, int32_t status, int32_t bytes,
+                           int32_t count);
+
 /* Removes all injected failures. */
 void SimCtl_ClearFailures(void);
 
@@ -192,6 +211,19 @@ int32_t SimCtl_CallCount(const char *name);
 
 /* Fed bytes not yet carried by the line. -1 for an unknown id. */
 int32_t SimCtl_PendingBytes(int32_t id);
+
+/* Gives the bridge a receive buffer of `bytes` bytes whatever the time
+ * scale; 0 goes back to the default. Returns 0, or -1 for an unknown id. */
+int32_t SimCtl_SetReceiveBuffer(int32_t id, uint32_t bytes);
+
+/* Bytes the bridge's full receive buffer has dropped since it was plugged
+ * (or since SimCtl_Reset); -1 for an unknown id. */
+int64_t SimCtl_DroppedBytes(int32_t id);
+
+/* Readings the device behind the bridge has put on the line, offered to the
+ * host whether or not they fit the receive buffer; -1 for an unknown id or a
+ * device that does not count them. */
+int64_t SimCtl_SentReadings(int32_t id);
 
 /* Copies and removes up to `capacity` bytes the host wrote to the bridge;
  * returns their number, or -1 for an unknown id. */

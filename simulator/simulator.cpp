@@ -6,6 +6,7 @@
 
 #include <hiduartapi.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -95,6 +96,19 @@ bool Simulator::closeHandle(void *handle)
 double Simulator::lineRate(const SimBridge &bridge) const
 {
     return lineRateOverride != 0 ? double(lineRateOverride) : bridge.config.bytesPerSecond();
+}
+
+LineModel Simulator::line(const SimBridge &bridge) const
+{
+    LineModel model;
+    model.bytesPerSecond = lineRate(bridge);
+    // A world sped up by the time scale fills the buffer as much faster, and
+    // the host reads it on its own clock: the buffer holds the same stretch
+    // of line time at any scale.
+    model.receiveCapacity = bridge.fixedCapacity != 0
+        ? bridge.fixedCapacity
+        : std::size_t(double(SIM_RECEIVE_FIFO) * std::max(1.0, clock.scaleFactor()));
+    return model;
 }
 
 void Simulator::dropHandles()
@@ -224,7 +238,7 @@ bool Simulator::feed(int id, const std::uint8_t *data, std::uint32_t size)
         return false;
     // The line was idle until now: that time carries nothing.
     if (bridge->open)
-        bridge->carry(nowUs(), lineRate(*bridge));
+        bridge->carry(nowUs(), line(*bridge));
     bridge->feed(data, size);
     return true;
 }
@@ -346,6 +360,44 @@ int Simulator::pendingBytes(int id) const
     return bridge ? int(bridge->pending()) : -1;
 }
 
+bool Simulator::setReceiveBuffer(int id, std::uint32_t bytes)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    SimBridge *bridge = find(id);
+    if (!bridge)
+        return false;
+    // What the line carried so far met the old buffer.
+    if (bridge->open)
+        bridge->carry(nowUs(), line(*bridge));
+    bridge->fixedCapacity = bytes;
+    return true;
+}
+
+std::int64_t Simulator::droppedBytes(int id) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    const SimBridge *bridge = find(id);
+    return bridge ? bridge->droppedBytes() : -1;
+}
+
+std::int64_t Simulator::sentReadings(int id) const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    const SimBridge *bridge = find(id);
+    return bridge ? bridge->sentReadings() : -1;
+}
+
+bool Simulator::failWriteOf(const std::uint8_t *prefix, std::uint32_t size, std::int32_t status,
+                            std::int32_t bytes, std::int32_t count)
+{
+    if (!prefix || size == 0)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    faults.fail(HidUart::Write, status, 0, count, bytes,
+                std::string(reinterpret_cast<const char *>(prefix), size));
+    return true;
+}
+
 int Simulator::takeWritten(int id, std::uint8_t *buffer, std::uint32_t capacity)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -386,7 +438,7 @@ std::vector<Simulator::BridgeState> Simulator::bridgeStates() const
         if (!bridge.plugged && !bridge.open)
             continue;
         states.push_back({bridge.id, bridge.serial, bridge.path, bridge.plugged, bridge.open,
-                          bridge.storedReadings()});
+                          bridge.storedReadings(), bridge.droppedBytes()});
     }
     return states;
 }

@@ -41,11 +41,12 @@ public:
 
     // A read or a write on the bridge behind an open handle: an injected
     // failure that lets some bytes through reaches the work as its Transfer.
+    // `data` is what a write sends.
     template<typename Work>
-    std::int32_t onTransfer(int entry, void *handle, Work &&work)
+    std::int32_t onTransfer(int entry, void *handle, Work &&work, std::string_view data = {})
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
-        const auto injected = faults.call(entry);
+        const auto injected = faults.call(entry, data);
         if (injected && injected->bytes < 0)
             return injected->status;
         SimBridge *bridge = bridgeOf(handle);
@@ -94,6 +95,7 @@ public:
     // out its time-out; a manual clock is moved on instead.
     void waitMs(std::uint32_t ms);
     double lineRate(const SimBridge &bridge) const;
+    LineModel line(const SimBridge &bridge) const;
 
     // Control API.
     void reset(bool withDefaultBridge);
@@ -120,6 +122,11 @@ public:
     int isOpen(int id) const;
     int callCount(const char *name) const;
     int pendingBytes(int id) const;
+    bool setReceiveBuffer(int id, std::uint32_t bytes);
+    std::int64_t droppedBytes(int id) const;
+    std::int64_t sentReadings(int id) const;
+    bool failWriteOf(const std::uint8_t *prefix, std::uint32_t size, std::int32_t status,
+                     std::int32_t bytes, std::int32_t count);
     int takeWritten(int id, std::uint8_t *buffer, std::uint32_t capacity);
     bool uartConfig(int id, std::uint32_t *baudRate, std::uint8_t *dataBits, std::uint8_t *parity,
                     std::uint8_t *stopBits, std::uint8_t *flowControl) const;
@@ -133,6 +140,7 @@ public:
         bool plugged;
         bool open;
         int storedReadings; // -1: no instrument with a memory behind it
+        std::int64_t droppedBytes; // lost to a full receive buffer
     };
     // The plugged bridges, and unplugged ones still open, in plug order.
     std::vector<BridgeState> bridgeStates() const;

@@ -1,13 +1,25 @@
-// Soak: the simulated instrument at a high time scale, infinite() on, one
-// million readings through the whole chain (bridge plug-in, meter plug-in,
-// main window, record table, chart). Prints the recorded count against the
-// readings that crossed the bridge, the memory per recorded reading and the
-// event loop's longest timer gap near the start and at the end.
+// Soak: the simulated instrument with the whole simulated world sped up,
+// infinite() on, readings through the whole chain (bridge plug-in, meter
+// plug-in, main window, record tables, charts), at two rates side by side:
 //
-// Usage: soak [readings] (default 1000000). Exit status 1 when a target is
-// missed: a reading lost, more than 1.5 KiB per reading, or the latency at
-// the end more than twice that at the start.
+//   sustained  a rate the program keeps up with: nothing may be dropped at
+//              the bridge and nothing lost between decoding and the tables;
+//   overload   more than ten times that: the bridge's bounded receive buffer drops
+//              what the program cannot take, memory per reading stays that
+//              of the program's own records and recording goes on.
+//
+// For each: readings the instrument offered, bytes (and about how many
+// readings) the bridge dropped, readings decoded from what crossed the bridge,
+// readings recorded; memory per recorded reading; the process's peak memory;
+// the event loop's longest timer gap near the start and at the end.
+//
+// Usage: soak [readings [overload readings [sustained scale]]] (default
+// 1000000, 200000, 750): runs each rate in a process of its own and prints
+// the table (overload readings 0: the sustained rate alone); exit status 1
+// when a target is missed. A slower machine, or Wine, sustains a lower rate.
+// soak --run NAME SCALE READINGS runs one rate.
 #include "soakprobe.h"
+#include "platform/platformnames.h"
 #include "widget.h"
 
 #include <imydmm.h>
@@ -16,56 +28,97 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
 #include <QPluginLoader>
+#include <QProcess>
 #include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <psapi.h>
+#endif
 
 namespace {
 
-// Sim clock speed: the instrument sends a reading every 500 ms of its clock,
-// so this gives 20 000 readings a second of real time.
-constexpr double TimeScale = 10000.0;
+// The instrument sends a reading every 500 ms of its clock: the time scale
+// times two readings a second of real time.
+constexpr double SustainedScale = 750.0;
+constexpr double OverloadScale = 10000.0;
 // The window sizes for the latency near the start and at the end.
-constexpr qint64 Window = 50000;
+constexpr qint64 Window = 20000;
+// A frame of the link protocol carrying a reading.
+constexpr int ReadingFrameBytes = 59;
 
-qint64 residentBytes()
+struct Memory
 {
-    QFile status(QStringLiteral("/proc/self/statm"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = status.readAll().split(' ');
-    return fields.value(1).toLongLong() * 4096;
+    qint64 resident = 0; // now
+    qint64 peak = 0;     // the process's highest so far
+};
+
+Memory memory()
+{
+    Memory m;
+#ifdef Q_OS_WIN
+    PROCESS_MEMORY_COUNTERS counters{};
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) {
+        m.resident = qint64(counters.WorkingSetSize);
+        m.peak = qint64(std::max(counters.PeakWorkingSetSize, counters.PeakPagefileUsage));
+    }
+#else
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() >= 2 && fields[0] == "VmRSS:")
+                m.resident = fields[1].toLongLong() * 1024;
+            else if (fields.size() >= 2 && fields[0] == "VmHWM:")
+                m.peak = fields[1].toLongLong() * 1024;
+        }
+    }
+#endif
+    return m;
 }
 
-QObject *pluginRoot(const QString &file)
+QString appFile(const QString &name)
 {
-    return QPluginLoader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/") + file).instance();
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
+
+QObject *pluginRoot(const char *name)
+{
+    return QPluginLoader(appFile(QStringLiteral("Lib/" MV_MODULE_PREFIX) + QLatin1String(name)
+                                 + QStringLiteral(MV_MODULE_SUFFIX)))
+        .instance();
 }
 
 class Soak : public QObject
 {
 public:
-    Soak(Widget &window, qint64 target)
+    Soak(Widget &window, QString name, double scale, qint64 target)
         : window(window)
+        , name(std::move(name))
+        , scale(scale)
         , target(target)
     {
     }
 
     bool start()
     {
-        const QString appDir = QCoreApplication::applicationDirPath();
-        QLibrary vendor(appDir + QStringLiteral("/libSLABHIDtoUART.so"));
+        vendor.setFileName(appFile(Platform::vendorLibraryFileName()));
         auto setTimeScale = reinterpret_cast<decltype(&SimCtl_SetTimeScale)>(vendor.resolve("SimCtl_SetTimeScale"));
-        bridge = pluginRoot(QStringLiteral("libUartBridge.so"));
-        auto *settings = qobject_cast<IMyDmm *>(pluginRoot(QStringLiteral("libmeter.so")));
+        sentReadings = reinterpret_cast<decltype(&SimCtl_SentReadings)>(vendor.resolve("SimCtl_SentReadings"));
+        droppedBytes = reinterpret_cast<decltype(&SimCtl_DroppedBytes)>(vendor.resolve("SimCtl_DroppedBytes"));
+        bridge = pluginRoot("UartBridge");
+        auto *settings = qobject_cast<IMyDmm *>(pluginRoot("meter"));
         auto *connectAction = window.findChild<QAction *>(QStringLiteral("actionConnect"));
-        if (!setTimeScale || !bridge || !settings || !connectAction || !connectAction->isEnabled()) {
+        if (!setTimeScale || !sentReadings || !droppedBytes || !bridge || !settings || !connectAction
+            || !connectAction->isEnabled()) {
             std::fprintf(stderr, "soak: the staged layout is incomplete\n");
             return false;
         }
@@ -73,7 +126,7 @@ public:
         settings->setSkipRepeat(false);
         settings->setSampleRate(0);
         connect(bridge, SIGNAL(read(QByteArray)), &probe, SLOT(slotBytes(QByteArray)));
-        setTimeScale(TimeScale);
+        setTimeScale(scale);
         connectAction->trigger();
 
         // Reads as fast as the event loop turns, besides the read thread's
@@ -102,7 +155,7 @@ private:
         if (phase == 0 && n >= Window / 5) {
             // Start-up is over: memory and latency are taken from here.
             startRecorded = n;
-            startBytes = residentBytes();
+            startBytes = memory().resident;
             probe.restartWindow();
             phase = 1;
         } else if (phase == 1 && n >= startRecorded + Window) {
@@ -115,10 +168,9 @@ private:
             finish(n);
         }
         if (n >= nextReport) {
-            std::printf("soak: %8lld recorded, %6.1f MiB resident, %5.1f s\n", n,
-                        double(residentBytes()) / (1 << 20), double(clock.elapsed()) / 1000);
-            std::fflush(stdout);
-            nextReport += target / 10;
+            std::fprintf(stderr, "soak %s: %8lld recorded, %6.1f MiB resident, %5.1f s\n", qPrintable(name), n,
+                         double(memory().resident) / (1 << 20), double(clock.elapsed()) / 1000);
+            nextReport += target / 5;
         }
     }
 
@@ -126,26 +178,26 @@ private:
     {
         pump.stop();
         const qint64 endLatency = probe.longestGap();
-        const qint64 endBytes = residentBytes();
+        const Memory end = memory();
         window.findChild<QAction *>(QStringLiteral("actionDisconnect"))->trigger();
         // What the last poll delivered is recorded by now; nothing more comes.
-        const qint64 wire = probe.readingsOnTheWire();
-        const qint64 finalCount = recorded();
-        const double perReading = double(endBytes - startBytes) / double(n - startRecorded);
-        std::printf("soak: readings on the wire %lld, recorded %lld, lost %lld\n", wire, finalCount,
-                    wire - finalCount);
-        std::printf("soak: memory per recorded reading %.0f bytes (%.2f KiB)\n", perReading, perReading / 1024);
-        std::printf("soak: longest event-loop gap: %lld ms at the start, %lld ms at the end\n", startLatency,
-                    endLatency);
-        std::printf("soak: %.1f s for %lld readings\n", double(clock.elapsed()) / 1000, finalCount);
-        const bool ok = wire == finalCount && perReading <= 1536.0
-            && endLatency <= 2 * std::max<qint64>(startLatency, 10);
-        std::printf("soak: targets %s\n", ok ? "met" : "MISSED");
-        QCoreApplication::exit(ok ? 0 : 1);
+        const double perReading = double(end.resident - startBytes) / double(n - startRecorded);
+        std::printf("soak-result name=%s scale=%.0f offered=%lld dropped-bytes=%lld decoded=%lld recorded=%lld "
+                    "bytes-per-reading=%.0f peak=%lld start-gap=%lld end-gap=%lld seconds=%.1f\n",
+                    qPrintable(name), scale, qint64(sentReadings(0)), qint64(droppedBytes(0)),
+                    probe.readingsOnTheWire(), recorded(), perReading, end.peak, startLatency, endLatency,
+                    double(clock.elapsed()) / 1000);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
     }
 
     Widget &window;
+    const QString name;
+    const double scale;
     const qint64 target;
+    QLibrary vendor;
+    decltype(&SimCtl_SentReadings) sentReadings = nullptr;
+    decltype(&SimCtl_DroppedBytes) droppedBytes = nullptr;
     QObject *bridge = nullptr;
     SoakProbe probe;
     QTimer pump;
@@ -157,20 +209,107 @@ private:
     qint64 nextReport = 0;
 };
 
+int runOne(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QFile::remove(appFile(QStringLiteral("options.xml")));
+    Widget window;
+    window.show();
+    Soak soak(window, QString::fromLatin1(argv[2]), QByteArray(argv[3]).toDouble(), QByteArray(argv[4]).toLongLong());
+    if (!soak.start())
+        return 2;
+    return app.exec();
+}
+
+using Result = QMap<QString, QString>;
+
+bool runChild(const QString &program, const QString &name, double scale, qint64 readings, Result *result)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(program, {QStringLiteral("--run"), name, QString::number(scale, 'f', 0), QString::number(readings)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return false;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("soak-result "))
+            continue;
+        for (const QByteArray &field : line.mid(12).trimmed().split(' ')) {
+            const QString text = QString::fromLatin1(field);
+            result->insert(text.section(QLatin1Char('='), 0, 0), text.section(QLatin1Char('='), 1));
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const qint64 target = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
-    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/options.xml"));
+    if (argc == 5 && qstrcmp(argv[1], "--run") == 0)
+        return runOne(argc, argv);
 
-    Widget window;
-    window.show();
-    Soak soak(window, target);
-    if (!soak.start())
+    QCoreApplication app(argc, argv);
+    const qint64 sustained = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
+    const qint64 overload = argc > 2 ? QByteArray(argv[2]).toLongLong() : 200000;
+    const double sustainedScale = argc > 3 ? QByteArray(argv[3]).toDouble() : SustainedScale;
+    Result rates[2];
+    const QString self = QCoreApplication::applicationFilePath();
+    if (!(sustainedScale > 0) || !runChild(self, QStringLiteral("sustained"), sustainedScale, sustained, &rates[0])
+        || (overload > 0 && !runChild(self, QStringLiteral("overload"), OverloadScale, overload, &rates[1]))) {
+        std::fprintf(stderr, "soak: a run did not finish\n");
         return 2;
-    return app.exec();
+    }
+    if (overload == 0) // the sustained figures stand for both columns' checks
+        rates[1] = rates[0];
+
+    auto number = [](const Result &r, const char *key) { return r.value(QLatin1String(key)).toLongLong(); };
+    auto row = [&](const char *label, const QString &a, const QString &b) {
+        std::printf("%-40s %16s %16s\n", label, qPrintable(a), qPrintable(b));
+    };
+    auto both = [&](const char *label, const std::function<QString(const Result &)> &cell) {
+        row(label, cell(rates[0]), cell(rates[1]));
+    };
+    std::printf("soak: %s, the bridge's receive buffer %d bytes times the time scale\n",
+                QSysInfo::prettyProductName().toLatin1().constData(), SIM_RECEIVE_FIFO);
+    row("", QStringLiteral("sustained"), QStringLiteral("overload"));
+    both("readings offered per second", [&](const Result &r) {
+        return QString::number(2 * r.value(QStringLiteral("scale")).toDouble(), 'f', 0);
+    });
+    both("readings offered by the instrument", [&](const Result &r) { return QString::number(number(r, "offered")); });
+    both("bytes dropped at the bridge", [&](const Result &r) { return QString::number(number(r, "dropped-bytes")); });
+    both("  about that many readings", [&](const Result &r) {
+        return QString::number(number(r, "dropped-bytes") / ReadingFrameBytes);
+    });
+    both("readings decoded", [&](const Result &r) { return QString::number(number(r, "decoded")); });
+    // The rest: spoilt by the line's noise, cut by an overflow, or still in
+    // the bridge's buffer when the run ended.
+    both("  offered, neither dropped nor decoded", [&](const Result &r) {
+        return QString::number(number(r, "offered") - number(r, "dropped-bytes") / ReadingFrameBytes - number(r, "decoded"));
+    });
+    both("readings recorded", [&](const Result &r) { return QString::number(number(r, "recorded")); });
+    both("lost between decoding and the tables", [&](const Result &r) {
+        return QString::number(number(r, "decoded") - number(r, "recorded"));
+    });
+    both("memory per recorded reading (bytes)", [&](const Result &r) { return r.value(QStringLiteral("bytes-per-reading")); });
+    both("process peak (MiB)", [&](const Result &r) {
+        return QString::number(double(number(r, "peak")) / (1 << 20), 'f', 1);
+    });
+    both("longest event-loop gap, start (ms)", [&](const Result &r) { return r.value(QStringLiteral("start-gap")); });
+    both("longest event-loop gap, end (ms)", [&](const Result &r) { return r.value(QStringLiteral("end-gap")); });
+    both("run time (s)", [&](const Result &r) { return r.value(QStringLiteral("seconds")); });
+
+    // The sustained rate: nothing dropped, nothing lost. Both: memory that
+    // is the records' own, latency that does not grow.
+    bool ok = number(rates[0], "dropped-bytes") == 0 && number(rates[0], "decoded") == number(rates[0], "recorded")
+        && number(rates[1], "decoded") == number(rates[1], "recorded") && number(rates[1], "recorded") >= overload;
+    for (const Result &r : rates) {
+        ok = ok && r.value(QStringLiteral("bytes-per-reading")).toDouble() <= 1536.0
+            && number(r, "end-gap") <= 2 * std::max<qint64>(number(r, "start-gap"), 10)
+            && number(r, "peak") < (qint64(1) << 30);
+    }
+    std::printf("soak: targets %s\n", ok ? "met" : "MISSED");
+    return ok ? 0 : 1;
 }

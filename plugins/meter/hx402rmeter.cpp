@@ -34,13 +34,14 @@ bool Hx402rMeter::open(ISerialDevice *device)
     connect(m_deviceObject, &QObject::destroyed, this, &Hx402rMeter::slotDeviceGone);
     // An instrument still streaming (a StopStream lost at the last
     // Disconnect, or a program that ended without one) starts afresh, so its
-    // stored readings come first.
+    // stored readings come first: live readings are asked for only once the
+    // memory has been read through (or the instrument did not send it).
     sendCommand(hx402r::StopStream);
+    m_streaming = false;
     m_storedFollowUps = 0;
+    m_streamWatch.stop();
     askStored(m_stored.firstToAsk());
     m_storedWatch.start(m_clock.elapsed());
-    sendCommand(hx402r::StartStream);
-    m_streamWatch.start(m_clock.elapsed());
     m_replyTimer.start();
     Q_EMIT opened();
     return true;
@@ -137,15 +138,29 @@ void Hx402rMeter::handleStoredEnd(const hx402r::Message &message)
         return;
     m_storedWatch.stop();
     const int again = m_stored.finished(*count);
-    if (again == 0)
+    if (again == 0) {
+        startStream();
         return;
+    }
     if (m_storedFollowUps == MaxStoredFollowUps) {
         Q_EMIT this->message(tr("Some stored readings did not arrive; Connect again to fetch them."));
+        // A receiver of message() may have closed the connection.
+        if (isOpen())
+            startStream();
         return;
     }
     ++m_storedFollowUps;
     askStored(again);
     m_storedWatch.start(m_clock.elapsed());
+}
+
+void Hx402rMeter::startStream()
+{
+    if (m_streaming)
+        return;
+    m_streaming = true;
+    sendCommand(hx402r::StartStream);
+    m_streamWatch.start(m_clock.elapsed());
 }
 
 void Hx402rMeter::checkReplies()
@@ -172,7 +187,10 @@ void Hx402rMeter::checkReplies()
         Q_EMIT message(tr("The stored readings stopped for %1 s: asked for them again.").arg(seconds));
         break;
     case ReplyWatch::Due::GiveUp:
+        m_storedWatch.stop();
         Q_EMIT message(tr("The instrument does not send its stored readings; Connect again to fetch them."));
+        if (isOpen())
+            startStream();
         break;
     case ReplyWatch::Due::Nothing:
         break;

@@ -23,8 +23,10 @@ class QByteArray;
 //
 // On open it stops any stream an earlier connection left running, asks the
 // instrument for the stored readings that this run has not delivered yet
-// (StoredLedger) and then for live readings. Live readings are thinned to
-// sampleRate(); stored ones all pass.
+// (StoredLedger), and asks for live readings only once that transfer has
+// ended (StoredEnd with nothing more to ask, or the bounded retries gave up),
+// so every stored reading comes before the first live one. Live readings are
+// thinned to sampleRate(); stored ones all pass.
 //
 // The line to the instrument may lose or refuse a command. While open, a
 // request that goes unanswered for a few seconds is made again, a bounded
@@ -87,6 +89,8 @@ private:
     void handle(const hx402r::Message &message);
     void handleReading(const hx402r::Message &message);
     void handleStoredEnd(const hx402r::Message &message);
+    // Asks for live readings, once a connection.
+    void startStream();
     void checkReplies();
     // Forgets the device without touching it and emits closed().
     void endConnection();
@@ -101,6 +105,7 @@ private:
     ReplyWatch m_streamWatch{ReplyQuietMs, MaxRequestRetries};
     ReplyWatch m_storedWatch{ReplyQuietMs, MaxRequestRetries};
     int m_storedFollowUps = 0;
+    bool m_streaming = false; // StartStream sent on this connection
     QTimer m_replyTimer;
     QElapsedTimer m_clock;
     bool m_skipRepeat = false;

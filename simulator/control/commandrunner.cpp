@@ -42,6 +42,7 @@ std::string status(long programPid)
             line += ", instrument with " + plural(bridge.storedReadings, "stored reading", "stored readings");
         else
             line += ", no instrument";
+        line += ", " + std::to_string(bridge.droppedBytes) + " received bytes dropped (buffer full)";
         reply += simctl::outLine(line);
     }
     for (const auto &failure : sim.failures()) {

@@ -82,8 +82,11 @@ std::string socketPath(const std::string &folder, pid_t pid)
 std::vector<pid_t> runningPrograms(const std::string &folder)
 {
     std::vector<pid_t> running;
+    std::string ignored;
     for (const pid_t pid : socketPids(folder)) {
-        if (isRunning(pid))
+        // Only a real socket of this user stands for a program; a link or a
+        // file that bears the name does not.
+        if (isRunning(pid) && isOwnSocket(socketPath(folder, pid), &ignored))
             running.push_back(pid);
     }
     return running;

@@ -19,7 +19,8 @@ bool checkFolder(const std::string &folder, bool create, std::string *error);
 
 std::string socketPath(const std::string &folder, pid_t pid);
 
-// The programs with a socket in the folder that are still running.
+// The programs with a socket of this user in the folder (a socket itself,
+// not a link to one) that are still running.
 std::vector<pid_t> runningPrograms(const std::string &folder);
 
 // Removes the sockets of programs that are no longer running.

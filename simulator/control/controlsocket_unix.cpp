@@ -14,17 +14,51 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <thread>
+#include <vector>
+#include <algorithm>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
 
-// A client gets this long to send its command line.
+// A client gets this long, from its connection on, to send its command line.
 constexpr int CommandTimeoutMs = 2000;
+// Clients served at once; one more is told that the program is busy.
+constexpr std::size_t MaxClients = 16;
+// Connections the system holds for the listener before it accepts them.
+constexpr int Backlog = 64;
+
+using Clock = std::chrono::steady_clock;
 
 std::string systemError(const std::string &what)
 {
     return what + ": " + std::strerror(errno);
 }
+
+// Sends the whole text, for at most about a second.
+void sendAll(int connection, const std::string &text)
+{
+    const timeval timeout{1, 0};
+    setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t n = send(connection, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        sent += std::size_t(n);
+    }
+}
+
+// One connection: what it has sent so far and until when it may send its
+// command line.
+struct Client
+{
+    int fd;
+    Clock::time_point deadline;
+    std::string received;
+};
 
 class ControlServer
 {
@@ -36,9 +70,14 @@ public:
 
 private:
     void run();
-    void serve(int connection);
-    // Reads one command line; false with the reply to send when there is none.
-    bool readCommand(int connection, std::string *line, std::string *refusal);
+    void accept();
+    // Reads what the client sent; true when it is done with (answered or
+    // refused, and closed).
+    bool receive(Client &client);
+    void finish(Client &client, const std::string &reply);
+    // The answer to the first line, and an error line for each line after
+    // it: one command a connection.
+    std::string answer(const std::string &received);
 
     std::mutex mutex; // start and stop
     std::thread thread;
@@ -46,6 +85,7 @@ private:
     int wake[2] = {-1, -1}; // written to stop the thread
     std::string path;
     ino_t socketInode = 0;
+    std::vector<Client> clients; // the thread's own
 };
 
 bool ControlServer::start(std::string *error)
@@ -70,7 +110,8 @@ bool ControlServer::start(std::string *error)
     if (simctl::isOwnSocket(socketFile, &ignored))
         unlink(socketFile.c_str());
 
-    listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: the thread takes every waiting connection, then polls.
+    listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener < 0) {
         *error = systemError("socket");
         return false;
@@ -78,7 +119,7 @@ bool ControlServer::start(std::string *error)
     struct stat info;
     if (bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
         || chmod(socketFile.c_str(), 0600) != 0 || lstat(socketFile.c_str(), &info) != 0
-        || listen(listener, 4) != 0 || pipe2(wake, O_CLOEXEC) != 0) {
+        || listen(listener, Backlog) != 0 || pipe2(wake, O_CLOEXEC) != 0) {
         *error = systemError(socketFile);
         close(listener);
         listener = -1;
@@ -112,87 +153,126 @@ void ControlServer::stop()
 void ControlServer::run()
 {
     for (;;) {
-        pollfd fds[2] = {{listener, POLLIN, 0}, {wake[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
+        std::vector<pollfd> fds{{wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
+        for (const Client &client : clients)
+            fds.push_back({client.fd, POLLIN, 0});
+        int timeout = -1;
+        const Clock::time_point now = Clock::now();
+        for (const Client &client : clients) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(client.deadline - now).count();
+            timeout = timeout < 0 ? int(std::max<long long>(left, 0)) : std::min(timeout, int(std::max<long long>(left, 0)));
+        }
+        if (poll(fds.data(), nfds_t(fds.size()), timeout) < 0 && errno != EINTR)
+            break;
+        if (fds[0].revents != 0)
+            break;
+        // Clients first: their indices match fds from 2 on.
+        std::vector<Client> open;
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            Client &client = clients[i];
+            if (fds[i + 2].revents != 0 && receive(client))
                 continue;
-            return;
+            if (Clock::now() >= client.deadline) {
+                finish(client, simctl::errorLine("no command line within 2 s"));
+                continue;
+            }
+            open.push_back(client);
         }
+        clients.swap(open);
         if (fds[1].revents != 0)
-            return;
-        const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            continue;
-        serve(connection);
-        close(connection);
+            accept();
     }
+    for (Client &client : clients)
+        finish(client, simctl::errorLine("the program is shutting down"));
+    clients.clear();
 }
 
-void ControlServer::serve(int connection)
+void ControlServer::accept()
 {
-    // A control channel: only this user's own processes may use it.
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid())
-        return;
-    std::string line, reply;
-    if (readCommand(connection, &line, &reply)) {
-        const simctl::ParsedCommand parsed = simctl::parseCommand(line);
-        reply = parsed.command ? runCommand(*parsed.command, long(getpid()))
-                               : simctl::errorLine(parsed.error);
-    }
-    const timeval timeout{1, 0};
-    setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    std::size_t sent = 0;
-    while (sent < reply.size()) {
-        const ssize_t n = send(connection, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        sent += std::size_t(n);
-    }
-}
-
-bool ControlServer::readCommand(int connection, std::string *line, std::string *refusal)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CommandTimeoutMs);
-    char buffer[simctl::MaxCommandLine + 1];
-    std::size_t have = 0;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
-        pollfd fds[2] = {{connection, POLLIN, 0}, {wake[0], POLLIN, 0}};
-        const int ready = left > 0 ? poll(fds, 2, int(left)) : 0;
-        if (ready < 0 && errno == EINTR)
+        const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (connection < 0)
+            return;
+        // A control channel: only this user's own processes may use it.
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) {
+            close(connection);
             continue;
-        if (ready <= 0) {
-            *refusal = simctl::errorLine("no command line within 2 s");
-            return false;
         }
-        if (fds[1].revents != 0) {
-            *refusal = simctl::errorLine("the program is shutting down");
-            return false;
+        Client client{connection, Clock::now() + std::chrono::milliseconds(CommandTimeoutMs), {}};
+        if (clients.size() >= MaxClients) {
+            finish(client, simctl::errorLine("the program is busy with other simctl commands; try again"));
+            continue;
         }
-        const ssize_t n = recv(connection, buffer + have, sizeof buffer - have, 0);
+        clients.push_back(std::move(client));
+    }
+}
+
+bool ControlServer::receive(Client &client)
+{
+    char buffer[simctl::MaxCommandLine + 1];
+    for (;;) {
+        const ssize_t n = recv(client.fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
         if (n <= 0) {
-            *refusal = simctl::errorLine("the command line has no end");
-            return false;
-        }
-        const char *end = static_cast<const char *>(std::memchr(buffer + have, '\n', std::size_t(n)));
-        have += std::size_t(n);
-        if (end) {
-            line->assign(buffer, std::size_t(end - buffer));
+            // The client closed its end: whatever lines it sent are answered.
+            if (client.received.find('\n') != std::string::npos)
+                finish(client, answer(client.received));
+            else
+                finish(client, simctl::errorLine("the command line has no end"));
             return true;
         }
-        if (have == sizeof buffer) {
-            *refusal = simctl::errorLine("a command is at most " + std::to_string(simctl::MaxCommandLine)
-                                         + " bytes long");
-            return false;
-        }
+        client.received.append(buffer, std::size_t(n));
+        // Enough to refuse a line too long, and a few lines after the first.
+        if (client.received.size() > 4 * (simctl::MaxCommandLine + 1))
+            break;
     }
+    const std::size_t end = client.received.find('\n');
+    if (end == std::string::npos) {
+        if (client.received.size() <= simctl::MaxCommandLine)
+            return false;
+        finish(client, simctl::errorLine("a command is at most " + std::to_string(simctl::MaxCommandLine)
+                                         + " bytes long"));
+        return true;
+    }
+    if (end > simctl::MaxCommandLine) {
+        finish(client, simctl::errorLine("a command is at most " + std::to_string(simctl::MaxCommandLine)
+                                         + " bytes long"));
+        return true;
+    }
+    finish(client, answer(client.received));
+    return true;
+}
+
+std::string ControlServer::answer(const std::string &received)
+{
+    std::size_t end = received.find('\n');
+    const simctl::ParsedCommand parsed = simctl::parseCommand(std::string_view(received).substr(0, end));
+    std::string reply = parsed.command ? runCommand(*parsed.command, long(getpid()))
+                                       : simctl::errorLine(parsed.error);
+    // Lines after the first are not run, and each is told so.
+    for (std::size_t start = end + 1; start < received.size(); start = end + 1) {
+        end = received.find('\n', start);
+        if (end == std::string::npos) {
+            reply += simctl::errorLine("one command a connection: the rest, without its line end, was not run");
+            break;
+        }
+        reply += simctl::errorLine("one command a connection: '"
+                                   + received.substr(start, std::min<std::size_t>(end - start, 40))
+                                   + "' was not run");
+    }
+    return reply;
+}
+
+void ControlServer::finish(Client &client, const std::string &reply)
+{
+    sendAll(client.fd, reply);
+    close(client.fd);
+    client.fd = -1;
 }
 
 ControlServer &server()

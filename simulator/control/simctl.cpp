@@ -7,19 +7,72 @@
 #include "controlfolder.h"
 #include "controlprotocol.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr int Done = 0, Unreachable = 1, BadCommand = 2;
 constexpr std::size_t MaxReply = 64 * 1024;
+// How long simctl waits for the program to take the connection, and then
+// for each step of the exchange.
+constexpr int ConnectTimeoutMs = 5000;
+constexpr int ExchangeTimeoutS = 5;
+
+// Connects within the time-out: a listener whose queue is full makes a
+// local socket's connect fail at once with EAGAIN (or leaves it in
+// progress), so it is tried again until the time is up.
+bool connectWithin(int fd, const sockaddr_un &address, int timeoutMs)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool connected = false;
+    for (;;) {
+        if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+            connected = true;
+            break;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()).count();
+        if (errno == EINTR)
+            continue;
+        if (errno == EINPROGRESS) {
+            pollfd ready{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t size = sizeof error;
+            if (poll(&ready, 1, int(std::max<long long>(left, 0))) > 0
+                && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+                connected = true;
+            } else {
+                errno = error != 0 ? error : ETIMEDOUT;
+            }
+            break;
+        }
+        if (errno != EAGAIN || left <= 0) {
+            if (errno == EAGAIN)
+                errno = ETIMEDOUT;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(left, 20)));
+    }
+    const int saved = errno;
+    fcntl(fd, F_SETFL, flags);
+    errno = saved;
+    return connected;
+}
 
 int complain(int status, const std::string &text)
 {
@@ -67,9 +120,11 @@ int connectTo(const std::string &path, pid_t pid, int *fd)
         return complain(Unreachable, path + ": path too long for a socket");
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     *fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (*fd < 0 || connect(*fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+    if (*fd < 0 || !connectWithin(*fd, address, ConnectTimeoutMs))
         return complain(Unreachable, "cannot reach meterview " + std::to_string(pid) + ": "
-                                         + std::strerror(errno));
+                                         + (errno == ETIMEDOUT ? "it did not take the connection within "
+                                                + std::to_string(ConnectTimeoutMs / 1000) + " s"
+                                                             : std::string(std::strerror(errno))));
     // The listener must be that very program of this user.
     ucred peer{};
     socklen_t size = sizeof peer;
@@ -77,7 +132,7 @@ int connectTo(const std::string &path, pid_t pid, int *fd)
         || peer.pid != pid)
         return complain(Unreachable, "refusing " + path + ": it is not served by meterview "
                                          + std::to_string(pid) + " of this user");
-    const timeval timeout{5, 0};
+    const timeval timeout{ExchangeTimeoutS, 0};
     setsockopt(*fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(*fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
     return Done;

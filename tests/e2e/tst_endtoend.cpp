@@ -180,10 +180,20 @@ private Q_SLOTS:
         QVERIFY(cell("tv", rows("tv") - 1, 3).endsWith(QChar(0x03A9)));
         QVERIFY(charted("chart"));
 
-        // The panel shows the last live resistance reading.
-        QTRY_VERIFY(text("lblH3").startsWith(QStringLiteral("SET ")));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d+(\\.\\d+)?$")).match(text("edtLCD")).hasMatch());
-        QVERIFY(text("lblUnit").endsWith(QChar(0x03A9)));
+        // The panel showed the first live resistance reading, of the
+        // programme's first test (taken when it came: the programme runs on).
+        auto firstShot = [this](const QStringList &conditions) {
+            for (const Snapshot &shot : qAsConst(snapshots)) {
+                if (matches(shot, conditions))
+                    return shot;
+            }
+            return Snapshot();
+        };
+        QTRY_VERIFY(!firstShot({"page=0", "row=.*\\|Live"}).isEmpty());
+        const Snapshot firstLive = firstShot({"page=0", "row=.*\\|Live"});
+        QCOMPARE(firstLive.value(QStringLiteral("SET")), QStringLiteral("SET 500V"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+(\\.\\d+)?$")).match(firstLive.value(QStringLiteral("LCD"))).hasMatch());
+        QVERIFY(firstLive.value(QStringLiteral("unit")).endsWith(QChar(0x03A9)));
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d\\n\\d\\d:\\d\\d:\\d\\d$"))
                     .match(text("lblDatetime")).hasMatch());
 
@@ -192,17 +202,23 @@ private Q_SLOTS:
         QCOMPARE(cell("tvVolt", 0, 3), QStringLiteral("VAC"));
         QVERIFY(charted("chartVolt"));
         QVERIFY(pages.contains({1}));
-        QCOMPARE(text("lblVoltUnit"), QStringLiteral("VAC"));
-        const double volts = text("edtLCDVolt").toDouble();
+        QTRY_VERIFY(!firstShot({"page=1"}).isEmpty());
+        const Snapshot firstVolt = firstShot({"page=1"});
+        QCOMPARE(firstVolt.value(QStringLiteral("voltUnit")), QStringLiteral("VAC"));
+        const double volts = firstVolt.value(QStringLiteral("volt")).toDouble();
         QVERIFY(volts > 220 && volts < 240);
 
-        // Then the timed 1000 V test: back on page 0, timer and comparator shown.
-        QTRY_VERIFY_WITH_TIMEOUT(text("lblH3") == QStringLiteral("SET 1000V"), 10000);
-        QCOMPARE(child<QStackedWidget>("stackedWgtDisplay")->currentIndex(), 0);
+        // Then the timed 1000 V test: back on page 0, timer and comparator
+        // shown. The programme runs on meanwhile, so the whole state is
+        // waited for at once rather than read field by field.
         const QTableWidget *params = child<QTableWidget>("twParam");
-        QVERIFY(params->isVisibleTo(window.get()));
-        QCOMPARE(params->item(1, 1)->text(), QStringLiteral("500 M"));
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d+m\\d+s$")).match(params->item(0, 1)->text()).hasMatch());
+        auto timedTestShown = [&] {
+            return text("lblH3") == QStringLiteral("SET 1000V")
+                && child<QStackedWidget>("stackedWgtDisplay")->currentIndex() == 0
+                && params->isVisibleTo(window.get()) && params->item(1, 1)->text() == QStringLiteral("500 M")
+                && QRegularExpression(QStringLiteral("^\\d+m\\d+s$")).match(params->item(0, 1)->text()).hasMatch();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(timedTestShown(), 20000);
     }
 
     // Every kind of reading of the instrument's programme, as the panel and
@@ -359,15 +375,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!connectEnabled());
         QVERIFY(!disconnectEnabled());
 
+        // Another instrument, made now, so its memory holds readings of its
+        // own: the plug-in has read further into the first one's memory, so
+        // it must notice the change and read this one from location 1.
         bridgeId = sim->plug(nullptr, nullptr);
         QCOMPARE(sim->attachDefaultSource(bridgeId), 0);
         QTRY_VERIFY(connectEnabled());
         QVERIFY(!disconnectEnabled());
 
         const int before = rows("tv");
+        const int held = sim->storedReadings(bridgeId);
+        QVERIFY(held > 0);
         action("actionConnect")->trigger();
         QTRY_VERIFY(disconnectEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(rows("tv") > before + 5, 10000);
+        // Its whole memory first, then live readings only.
+        QTRY_VERIFY_WITH_TIMEOUT(rows("tv") > before + held + 3, 10000);
+        QStringList types;
+        for (int row = before; row < rows("tv"); ++row)
+            types << cell("tv", row, 5);
+        const QStringList expected = QVector<QString>(held, QStringLiteral("Store")).toList()
+            + QVector<QString>(types.size() - held, QStringLiteral("Live")).toList();
+        QCOMPARE(types, expected);
 
         action("actionDisconnect")->trigger();
         QTRY_VERIFY(connectEnabled());

@@ -174,9 +174,14 @@ private Q_SLOTS:
         QCOMPARE(opened.count(), 1);
         QVERIFY(!dmm->open(device.get()));
         QCOMPARE(opened.count(), 1);
-        // A stream left running is stopped first, so the stored readings
-        // come before live ones.
+        // A stream left running is stopped first, and live readings are
+        // asked for only once the memory has been sent, so the stored
+        // readings come before live ones.
+        QCOMPARE(device->written, (QList<QByteArray>{command(hx402r::StopStream), askStored(1)}));
+        feed(storedAnswer({}, 1, 10));
         QCOMPARE(device->written, (QList<QByteArray>{command(hx402r::StopStream), askStored(1), command(hx402r::StartStream)}));
+        feed(storedAnswer({}, 1, 10)); // a second StoredEnd asks for nothing more
+        QCOMPARE(device->written.size(), 3);
 
         QSignalSpy closed(dmm->object(), SIGNAL(closed()));
         dmm->close();
@@ -407,22 +412,29 @@ private Q_SLOTS:
         const QStringList other{QStringLiteral("o1"), QStringLiteral("o2"), QStringLiteral("o3"), QStringLiteral("o4")};
         feed(storedAnswer(other, 4, 12));
         QCOMPARE(device->written.last(), askStored(1));
+        QCOMPARE(sent(hx402r::StartStream), 0); // not before the whole memory
         feed(storedAnswer(other, 1, 12));
         QCOMPARE(deliveredTexts(), (QStringList{"o4", "o1", "o2", "o3"}));
+        QCOMPARE(device->written.last(), command(hx402r::StartStream));
     }
 
-    // No frame for a few seconds: StartStream and SendStored are sent again
-    // and message() says so; a frame stops the asking.
+    // No answer for a few seconds: SendStored is sent again, a bounded
+    // number of times, and message() says so each time; once the retries
+    // give up, live readings are asked for, and StartStream too is sent
+    // again while no frame comes.
     void silentInstrumentIsAskedAgain()
     {
         QSignalSpy messages(dmm->object(), SIGNAL(message(QString)));
-        device->failWrites = 3; // every command of the open is lost
+        device->failWrites = 2; // both commands of the open are lost
         QVERIFY(dmm->open(device.get()));
         QVERIFY(dmm->isOpen());
-        QTRY_VERIFY_WITH_TIMEOUT(sent(hx402r::StartStream) == 2, 5000);
-        QCOMPARE(sent(hx402r::SendStored), 2);
-        QCOMPARE(messages.count(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(sent(hx402r::SendStored) == 2, 5000);
+        QCOMPARE(sent(hx402r::StartStream), 0);
         QVERIFY(messages.at(0).at(0).toString().contains(QStringLiteral("3 s")));
+        QTRY_VERIFY_WITH_TIMEOUT(sent(hx402r::StartStream) == 1, 15000);
+        QCOMPARE(sent(hx402r::SendStored), 1 + 3); // three tries more, then it gives up
+        QVERIFY(messages.last().at(0).toString().contains(QStringLiteral("does not send its stored readings")));
+        QTRY_VERIFY_WITH_TIMEOUT(sent(hx402r::StartStream) == 2, 5000);
         feed(reading(1, "back"));
         QCOMPARE(deliveredTexts(), QStringList{"back"});
     }

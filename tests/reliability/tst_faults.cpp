@@ -42,6 +42,7 @@ enum class Fault {
     ReadCutShort,
     UnplugMidBurst,
     GuiThreadBlocked,
+    ReceiveOverflow,
     ReadThreadStuck,
 };
 Q_DECLARE_METATYPE(Fault)
@@ -118,20 +119,39 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(rows() >= atLeast, 10000);
     }
 
-    // Waits until no chunk has crossed the bridge for a few polls.
-    void waitForQuietLine()
+    // With the bridge's device detached, sends one marker reading and waits
+    // until it is the last row: whatever the line carried before it has been
+    // read and decoded by then, and nothing else is on its way.
+    bool drainLine()
     {
-        QSignalSpy reads(bridgeObject, SIGNAL(read(QByteArray)));
-        while (reads.wait(400))
-            reads.clear();
+        return sim->feed(0, readingFrames(1, "M")) && QTest::qWaitFor([this] {
+            return rows() > 0 && table()->index(rows() - 1, 2).data().toString() == QStringLiteral("M0");
+        }, 10000);
     }
 
-    static QByteArray readingFrames(int count)
+    // The values of the rows from `first` on.
+    QStringList valuesFrom(int first) const
+    {
+        QStringList out;
+        for (const QString &row : recorded().mid(first))
+            out << row.section(QLatin1Char('|'), 1);
+        return out;
+    }
+
+    static QStringList frameValues(std::initializer_list<int> numbers)
+    {
+        QStringList out;
+        for (int i : numbers)
+            out << QStringLiteral("F%1").arg(i);
+        return out;
+    }
+
+    static QByteArray readingFrames(int count, const char *prefix = "F")
     {
         QByteArray bytes;
         for (int i = 0; i < count; ++i) {
             hx402r::Measurement m;
-            m.text = "F" + std::to_string(i);
+            m.text = prefix + std::to_string(i);
             m.valueDigits = i;
             m.setVoltage = 500;
             m.outputVoltage = 500;
@@ -181,6 +201,7 @@ private Q_SLOTS:
         QTest::newRow("Read hands out part of what arrived") << Fault::ReadCutShort;
         QTest::newRow("unplugged in a read burst") << Fault::UnplugMidBurst;
         QTest::newRow("GUI thread blocked while requests queue") << Fault::GuiThreadBlocked;
+        QTest::newRow("bridge's receive buffer overflows mid-frame") << Fault::ReceiveOverflow;
         QTest::newRow("read thread does not stop in time") << Fault::ReadThreadStuck;
     }
 
@@ -294,13 +315,15 @@ private Q_SLOTS:
 
         case Fault::StartStreamCutShort:
         case Fault::StartStreamRefused: {
-            // Connect writes StopStream, SendStored, StartStream: the third
-            // goes out in part or not at all. Live readings come once the
-            // plug-in has asked again, and it says so.
+            // Connect writes StopStream and SendStored, and StartStream once
+            // the memory is through: that one goes out in part or not at
+            // all. Live readings come once the plug-in has asked again, and
+            // it says so.
+            const auto start = hx402r::encodeFrame(hx402r::StartStream, {});
             if (fault == Fault::StartStreamCutShort)
-                sim->failTransfer("HidUart_Write", SIM_WRITE_TIMED_OUT, 3, 2, 1);
+                sim->failWriteOf(start.data(), std::uint32_t(start.size()), SIM_WRITE_TIMED_OUT, 3, 1);
             else
-                sim->failCall("HidUart_Write", SIM_INVALID_REQUEST_LENGTH, 2, 1);
+                sim->failWriteOf(start.data(), std::uint32_t(start.size()), SIM_INVALID_REQUEST_LENGTH, -1, 1);
             QSignalSpy messages(meter, SIGNAL(message(QString)));
             action("actionConnect")->trigger();
             QTRY_VERIFY(disconnectEnabled());
@@ -376,17 +399,47 @@ private Q_SLOTS:
         case Fault::GuiThreadBlocked: {
             connectAndRecord(5);
             sim->detachSource(0);
-            waitForQuietLine();
+            QVERIFY(drainLine());
             const QStringList before = recorded();
             QVERIFY(sim->feed(0, readingFrames(60)));
             // Blocking the GUI thread is the fault itself: the read thread
             // keeps posting its requests meanwhile.
             QThread::sleep(3);
-            QTRY_COMPARE_WITH_TIMEOUT(rows(), before.size() + 60, 10000);
-            const QStringList after = recorded();
-            QCOMPARE(after.mid(0, before.size()), before);
+            // Every queued request is served: all 60 readings, in order,
+            // after the rows that were there.
+            QCOMPARE(recorded().mid(0, before.size()), before);
+            QStringList all;
             for (int i = 0; i < 60; ++i)
-                QCOMPARE(after.at(before.size() + i).section(QLatin1Char('|'), 1), QStringLiteral("F%1").arg(i));
+                all << QStringLiteral("F%1").arg(i);
+            QTRY_COMPARE_WITH_TIMEOUT(valuesFrom(before.size()), all, 10000);
+            break;
+        }
+
+        case Fault::ReceiveOverflow: {
+            // The bridge's buffer holds two frames and part of a third while
+            // the GUI thread is blocked; the rest of what the line carries
+            // then is dropped. The cut frame is dropped as corrupt, and the
+            // frames that come after it all decode.
+            connectAndRecord(5);
+            sim->detachSource(0);
+            QVERIFY(drainLine());
+            const QStringList before = recorded();
+            const QByteArray frames = readingFrames(7);
+            const int frame = frames.size() / 7;
+            const int room = 2 * frame + 20;
+            QCOMPARE(sim->setReceiveBuffer(0, std::uint32_t(room)), 0);
+            const std::int64_t droppedBefore = sim->droppedBytes(0);
+            QSignalSpy messages(meter, SIGNAL(message(QString)));
+            QVERIFY(sim->feed(0, frames.left(5 * frame)));
+            QThread::msleep(300); // no read while the line fills the buffer
+            QTRY_COMPARE_WITH_TIMEOUT(valuesFrom(before.size()), frameValues({0, 1}), 10000);
+            QCOMPARE(sim->droppedBytes(0) - droppedBefore, std::int64_t(5 * frame - room));
+            // The buffer is empty again: two more frames fit whole.
+            QVERIFY(sim->feed(0, frames.mid(5 * frame)));
+            QTRY_COMPARE_WITH_TIMEOUT(valuesFrom(before.size()), frameValues({0, 1, 5, 6}), 10000);
+            QCOMPARE(recorded().mid(0, before.size()), before);
+            QCOMPARE(sim->droppedBytes(0) - droppedBefore, std::int64_t(5 * frame - room));
+            QVERIFY(said(messages, QStringLiteral("corrupt frame")));
             break;
         }
 

@@ -33,6 +33,7 @@ SimLib::SimLib(const QString &path)
     SIM_RESOLVE(setHotplugListener, SimCtl_SetHotplugListener);
     SIM_RESOLVE(failCall, SimCtl_FailCall);
     SIM_RESOLVE(failTransfer, SimCtl_FailTransfer);
+    SIM_RESOLVE(failWriteOf, SimCtl_FailWriteOf);
     SIM_RESOLVE(clearFailures, SimCtl_ClearFailures);
     SIM_RESOLVE(setTimeScale, SimCtl_SetTimeScale);
     SIM_RESOLVE(useManualClock, SimCtl_UseManualClock);
@@ -44,12 +45,16 @@ SimLib::SimLib(const QString &path)
     SIM_RESOLVE(callCount, SimCtl_CallCount);
     SIM_RESOLVE(pendingBytes, SimCtl_PendingBytes);
     SIM_RESOLVE(takeWritten, SimCtl_TakeWritten);
+    SIM_RESOLVE(setReceiveBuffer, SimCtl_SetReceiveBuffer);
+    SIM_RESOLVE(droppedBytes, SimCtl_DroppedBytes);
+    SIM_RESOLVE(sentReadings, SimCtl_SentReadings);
     SIM_RESOLVE(uartConfig, SimCtl_UartConfig);
     SIM_RESOLVE(startControlSocket, SimCtl_StartControlSocket);
     SIM_RESOLVE(stopControlSocket, SimCtl_StopControlSocket);
 #undef SIM_RESOLVE
     loaded = reset && uartConfig && storeReading && storedReadings && replug && failTransfer
-        && startControlSocket && stopControlSocket;
+        && startControlSocket && stopControlSocket && failWriteOf && setReceiveBuffer && droppedBytes
+        && sentReadings;
 }
 
 bool SimLib::feed(int id, const QByteArray &bytes)

@@ -34,6 +34,7 @@ public:
     decltype(&SimCtl_SetHotplugListener) setHotplugListener = nullptr;
     decltype(&SimCtl_FailCall) failCall = nullptr;
     decltype(&SimCtl_FailTransfer) failTransfer = nullptr;
+    decltype(&SimCtl_FailWriteOf) failWriteOf = nullptr;
     decltype(&SimCtl_ClearFailures) clearFailures = nullptr;
     decltype(&SimCtl_SetTimeScale) setTimeScale = nullptr;
     decltype(&SimCtl_UseManualClock) useManualClock = nullptr;
@@ -45,6 +46,9 @@ public:
     decltype(&SimCtl_CallCount) callCount = nullptr;
     decltype(&SimCtl_PendingBytes) pendingBytes = nullptr;
     decltype(&SimCtl_TakeWritten) takeWritten = nullptr;
+    decltype(&SimCtl_SetReceiveBuffer) setReceiveBuffer = nullptr;
+    decltype(&SimCtl_DroppedBytes) droppedBytes = nullptr;
+    decltype(&SimCtl_SentReadings) sentReadings = nullptr;
     decltype(&SimCtl_UartConfig) uartConfig = nullptr;
     decltype(&SimCtl_StartControlSocket) startControlSocket = nullptr;
     decltype(&SimCtl_StopControlSocket) stopControlSocket = nullptr;

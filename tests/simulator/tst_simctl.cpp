@@ -1,6 +1,7 @@
 #include "simlib.h"
 
 #include <controlprotocol.h>
+#include <hiduartapi.h>
 
 #include <QDir>
 #include <QFile>
@@ -214,7 +215,7 @@ private Q_SLOTS:
         QTest::newRow("status") << "status" << 0
                                 << QStringLiteral("meterview %1: 1 bridge plugged\n"
                                                   "bridge 0  HX402R-0001  /dev/hidraw0  closed, "
-                                                  "instrument with 5 stored readings\n").arg(pid)
+                                                  "instrument with 5 stored readings, 0 received bytes dropped (buffer full)\n").arg(pid)
                                 << 1 << 5;
         QTest::newRow("plug") << "plug" << 0
                               << "plugged bridge 1 with a simulated instrument behind it\n" << 2 << 5;
@@ -269,6 +270,32 @@ private Q_SLOTS:
         QCOMPARE(n, 1u);
     }
 
+    // The bytes a full receive buffer dropped show in the bridge's line.
+    void statusShowsDroppedBytes()
+    {
+        const QString path = SimLib::stagedPath();
+        const auto open = reinterpret_cast<HidUart::OpenFn>(QLibrary::resolve(path, "HidUart_Open"));
+        const auto readDevice = reinterpret_cast<HidUart::ReadFn>(QLibrary::resolve(path, "HidUart_Read"));
+        const auto closeDevice = reinterpret_cast<HidUart::CloseFn>(QLibrary::resolve(path, "HidUart_Close"));
+        QVERIFY(open && readDevice && closeDevice);
+        sim.detachSource(0);
+        sim.useManualClock(1);
+        HidUart::Handle handle = nullptr;
+        QCOMPARE(open(&handle, 0, HidUart::VendorId, HidUart::ProductId), 0);
+        QVERIFY(sim.feed(0, QByteArray(1000, 'x')));
+        sim.advanceClock(1000); // 960 bytes on the line, 480 fit
+        quint8 buffer[1024];
+        quint32 got = 0;
+        readDevice(handle, buffer, sizeof buffer, &got);
+        closeDevice(handle);
+        sim.useManualClock(0);
+        QCOMPARE(got, quint32(SIM_RECEIVE_FIFO));
+        const Run run = simctl({QStringLiteral("status")});
+        QVERIFY2(run.out.contains(QStringLiteral("/dev/hidraw0  closed, no instrument, %1 received bytes dropped (buffer full)\n")
+                                      .arg(960 - SIM_RECEIVE_FIFO)),
+                 qPrintable(run.out));
+    }
+
     // Whatever arrives on the socket gets one error line, and the listener
     // goes on serving.
     void rawBytesGetOneErrorLine_data()
@@ -284,15 +311,27 @@ private Q_SLOTS:
                                          << QByteArray("error a command is printable ASCII text only\n");
         QTest::newRow("endless line") << QByteArray(100000, 'a')
                                       << QByteArray("error a command is at most 256 bytes long\n");
-        QTest::newRow("second line ignored") << QByteArray("clear\nunplug\n")
-                                             << QByteArray("out no call fails any more\nok\n");
+        QTest::newRow("second line refused") << QByteArray("clear\nunplug\n")
+                                             << QByteArray("out no call fails any more\nok\n"
+                                                           "error one command a connection: 'unplug' was not run\n");
+        QTest::newRow("each further line refused")
+            << QByteArray("bogus\nunplug\nplug\nunpl")
+            << QByteArray("error unknown command 'bogus' (commands: status, unplug, plug, store, fail, clear)\n"
+                          "error one command a connection: 'unplug' was not run\n"
+                          "error one command a connection: 'plug' was not run\n"
+                          "error one command a connection: the rest, without its line end, was not run\n");
     }
 
     void rawBytesGetOneErrorLine()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QByteArray, reply);
-        QCOMPARE(rawExchange(bytes), reply);
+        const int fd = connectRaw();
+        QVERIFY(fd >= 0);
+        send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL);
+        // The client's end closed for writing: all it sent has arrived.
+        shutdown(fd, SHUT_WR);
+        QCOMPARE(readAll(fd), reply);
         QCOMPARE(sim.bridgeCount(), 1);
         QVERIFY(rawExchange("status\n").endsWith("\nok\n"));
     }
@@ -305,22 +344,89 @@ private Q_SLOTS:
         QVERIFY(rawExchange("status\n").endsWith("\nok\n"));
     }
 
-    // A socket name that is a link is never followed; with two programs
-    // running, simctl asks which one.
+    // A socket name that is a link, or a plain file, is never followed and
+    // does not count as a running program; with two real sockets of running
+    // programs, simctl asks which one.
     void linkedSocketIsRefused()
     {
-        // Process 1 always runs; its "socket" here is a link to ours.
+        // Process 1 always runs; its "socket" here is a link to ours, and
+        // that of this test's parent a plain file.
         const QString link = folder() + QStringLiteral("/sim-1.sock");
+        const QString file = folder() + QStringLiteral("/sim-%1.sock").arg(getppid());
         QVERIFY(QFile::link(socketFile(), link));
+        QFile plain(file);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
         const Run named = simctl({"--pid", "1", "clear"});
         const Run unnamed = simctl({QStringLiteral("clear")});
         QFile::remove(link);
+        QFile::remove(file);
         QCOMPARE(named.exitCode, 1);
         QCOMPARE(named.err, QStringLiteral("simctl: refusing %1: not a socket of this user\n").arg(link));
-        QCOMPARE(unnamed.exitCode, 2);
-        QVERIFY2(unnamed.err.contains(QStringLiteral("2 meterview programs are running")), qPrintable(unnamed.err));
-        QVERIFY(unnamed.err.contains(QStringLiteral("choose one with --pid PID")));
+        QCOMPARE(unnamed.exitCode, 0);
+        QCOMPARE(unnamed.out, QStringLiteral("no call fails any more\n"));
+
+        // A second real socket of a running program: simctl asks.
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(link).constData(), sizeof address.sun_path);
+        const int other = socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(bind(other, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+        const Run two = simctl({QStringLiteral("clear")});
+        close(other);
+        QFile::remove(link);
+        QCOMPARE(two.exitCode, 2);
+        QVERIFY2(two.err.contains(QStringLiteral("2 meterview programs are running")), qPrintable(two.err));
+        QVERIFY(two.err.contains(QStringLiteral("choose one with --pid PID")));
         QCOMPARE(simctl({"--pid", QString::number(QCoreApplication::applicationPid()), "status"}).exitCode, 0);
+    }
+
+    // Clients that connect and send nothing do not hold up the next one:
+    // more of them than the old queue held, each of which the listener
+    // waits 2 s for, and simctl is still answered at once.
+    void busyListenerAnswersTheNext()
+    {
+        QList<int> silent;
+        for (int i = 0; i < 8; ++i) {
+            const int fd = connectRaw();
+            QVERIFY(fd >= 0);
+            silent << fd;
+        }
+        const Run run = simctl({QStringLiteral("clear")});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QStringLiteral("no call fails any more\n"));
+        for (const int fd : qAsConst(silent))
+            QCOMPARE(readAll(fd), QByteArray("error no command line within 2 s\n"));
+    }
+
+    // A program that never takes the connection (its queue is full) leaves
+    // simctl waiting no longer than its time-out.
+    void connectTimesOut()
+    {
+        sim.stopControlSocket();
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, QFile::encodeName(socketFile()).constData(), sizeof address.sun_path);
+        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(listen(listener, 0) == 0);
+        QList<int> queued;
+        for (int i = 0; i < 16; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+                close(fd);
+                break;
+            }
+            queued << fd;
+        }
+        const Run run = simctl({QStringLiteral("status")});
+        for (const int fd : qAsConst(queued))
+            close(fd);
+        close(listener);
+        QFile::remove(socketFile());
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("simctl: cannot reach meterview %1: it did not take the connection within 5 s\n")
+                              .arg(QCoreApplication::applicationPid()));
     }
 
     void folderOthersMayEnterIsRefused()

@@ -123,7 +123,7 @@ private Q_SLOTS:
         QCOMPARE(result.exitCode, 0);
         QCOMPARE(result.out, QStringLiteral("meterview %1: 1 bridge plugged\n"
                                             "bridge 0  HX402R-0001  /dev/hidraw0  closed, instrument "
-                                            "with 5 stored readings\n")
+                                            "with 5 stored readings, 0 received bytes dropped (buffer full)\n")
                                  .arg(program.processId()));
     }
 

@@ -131,6 +131,8 @@ private Q_SLOTS:
         QFETCH(int, perSecond);
         QFETCH(int, inOneAndAHalf);
         const int id = sim.plug(nullptr, nullptr);
+        // A receive buffer that holds all of it: the line rate alone.
+        QCOMPARE(sim.setReceiveBuffer(id, 1 << 20), 0);
         HidUart::Handle handle = openFirst();
         QVERIFY(handle);
         QCOMPARE(configure(handle, baud, quint8(dataBits), quint8(parity), quint8(stopBits), 0), 0);
@@ -153,6 +155,41 @@ private Q_SLOTS:
         sim.feed(id, QByteArray(5000, 'b'));
         sim.advanceClock(1000);
         QCOMPARE(read(handle, 5000).size(), perSecond);
+        closeDevice(handle);
+    }
+
+    // The receive buffer holds what the chip's FIFO holds; what the line
+    // carries beyond it while nobody reads is dropped and counted, and the
+    // line goes on with the bytes after the dropped ones. Under a time scale
+    // it holds as much more as the world is faster.
+    void receiveBufferIsBounded()
+    {
+        const int id = sim.plug(nullptr, nullptr);
+        HidUart::Handle handle = openFirst();
+        QVERIFY(handle);
+        QByteArray sent;
+        for (int i = 0; i < 4000; ++i)
+            sent.append(char(i % 251));
+        sim.feed(id, sent);
+        sim.advanceClock(1000); // 960 bytes on the line
+        QCOMPARE(read(handle, 5000), sent.left(SIM_RECEIVE_FIFO));
+        QCOMPARE(sim.droppedBytes(id), qint64(960 - SIM_RECEIVE_FIFO));
+        sim.advanceClock(250); // read in time: nothing more lost
+        QCOMPARE(read(handle, 5000), sent.mid(960, 240));
+        QCOMPARE(sim.droppedBytes(id), qint64(960 - SIM_RECEIVE_FIFO));
+
+        QCOMPARE(sim.setReceiveBuffer(id, 100), 0);
+        sim.advanceClock(250);
+        QCOMPARE(read(handle, 5000), sent.mid(1200, 100));
+        QCOMPARE(sim.droppedBytes(id), qint64(960 - SIM_RECEIVE_FIFO + 140));
+
+        QCOMPARE(sim.setReceiveBuffer(id, 0), 0);
+        QCOMPARE(sim.setTimeScale(4), 0);
+        sim.advanceClock(1000); // 960 bytes: twice the buffer at scale 1
+        QCOMPARE(read(handle, 5000), sent.mid(1440, 960));
+        QCOMPARE(sim.droppedBytes(id), qint64(960 - SIM_RECEIVE_FIFO + 140));
+        QCOMPARE(sim.setReceiveBuffer(99, 10), -1);
+        QCOMPARE(sim.droppedBytes(99), qint64(-1));
         closeDevice(handle);
     }
 

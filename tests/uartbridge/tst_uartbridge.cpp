@@ -253,6 +253,8 @@ private Q_SLOTS:
         const int id = sim.plug("A1", "/dev/hidraw0");
         uartBridge()->refreshDevices();
         sim.setLineRate(40000);
+        // Room for all of it: delivery and chunking alone, not the FIFO.
+        QCOMPARE(sim.setReceiveBuffer(id, 1 << 20), 0);
         const QByteArray sent = randomBytes(12000);
         sim.feed(id, sent);
         SignalLog log(bridgeObject());
@@ -272,6 +274,7 @@ private Q_SLOTS:
         const int id = sim.plug("A1", "/dev/hidraw0");
         uartBridge()->refreshDevices();
         sim.useManualClock(1);
+        QCOMPARE(sim.setReceiveBuffer(id, 1 << 20), 0); // the line rate alone
         sim.feed(id, randomBytes(4000));
         SignalLog log(bridgeObject());
         QVERIFY(serialDevice()->open());

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Runs the Windows build of the soak under Wine, at the rate the program
+# sustains: a Wine prefix of its own in the build folder, on a private virtual
+# X display, with Wine finding Qt and the compiler's runtime libraries.
+# Usage: scripts/soak-windows.sh <build-dir> [readings]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+readings=${2:-1000000}
+
+if [ -z "${MV_WINE_DISPLAY:-}" ]; then
+    export MV_WINE_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$build" "$readings"
+fi
+
+export WINEPREFIX=$build/wineprefix
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+mkdir -p "$WINEPREFIX"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i </dev/null >"$build/wineprefix.log" 2>&1
+    wineserver -w
+fi
+trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
+soak=$build/bench/soak
+WINEPATH=$(cat "$soak/winepath.txt")
+export WINEPATH
+export WINEQT_QPA_PLATFORM=windows
+cd "$soak/layout"
+# The sustained rate alone (the overload's figures are the Linux run's), at
+# 500 readings a second: the 32-bit build under Wine keeps up with about 700.
+wine ./soak.exe "$readings" 0 250 </dev/null
