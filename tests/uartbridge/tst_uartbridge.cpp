@@ -331,15 +331,14 @@ private Q_SLOTS:
         const int id = sim.plug("A1", "/dev/hidraw0");
         uartBridge()->refreshDevices();
         sim.setLineRate(100000);
-        sim.feed(id, randomBytes(200000));
         SignalLog log(bridgeObject());
         QSignalSpy reads(bridgeObject(), SIGNAL(read(QByteArray)));
 
         // Right after open: the thread stops within one sleep, on its flag.
         // Counted in the thread's own posts, not in wall time: with its
-        // queue emptied just before, at most one post can have been under
-        // way when close asked it to stop, and one more may have been made
-        // in a pause of this thread between the two.
+        // queue emptied just before (nothing to read yet), at most one post
+        // can have been under way when close asked it to stop, and one more
+        // may have been made in a pause of this thread between the two.
         QVERIFY(serialDevice()->open());
         QueuedCallCounter posts(bridgeObject());
         QCoreApplication::sendPostedEvents(bridgeObject(), QEvent::MetaCall);
@@ -357,6 +356,7 @@ private Q_SLOTS:
         QVERIFY(!reads.wait(300));
 
         // While reading: nothing follows closed(), though requests were queued.
+        sim.feed(id, randomBytes(200000));
         QVERIFY(serialDevice()->open());
         QTRY_VERIFY(log.chunks.size() >= 2);
         serialDevice()->close();
