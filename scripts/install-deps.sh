@@ -16,8 +16,9 @@ ci_packages=(clang libclang-rt-14-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x8
 windows_packages=(gcc-mingw-w64-i686-posix g++-mingw-w64-i686-posix binutils-mingw-w64-i686
                   mingw-w64-i686-dev dpkg-dev zip wine wine32:i386 fonts-wine wixl msitools)
 # The release tests: entry validation, GLib's launcher, the virtual display's
-# mouse and screenshots, the udev rule.
-release_packages=(desktop-file-utils libglib2.0-bin xdotool imagemagick udev procps)
+# mouse and screenshots, the OCR that reads the table off the screen, the udev
+# rule.
+release_packages=(desktop-file-utils libglib2.0-bin xdotool imagemagick tesseract-ocr udev procps)
 
 wanted=("${run_packages[@]}")
 case "${1:-run}" in

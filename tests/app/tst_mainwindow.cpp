@@ -660,8 +660,12 @@ private Q_SLOTS:
         OpenedDocuments opened;
         QVERIFY(opened.isRecording());
         const QString before = QDir::currentPath();
-        QTemporaryDir elsewhere;
-        QDir::setCurrent(elsewhere.path());
+        // The folder above the program's holds no manual. (A temporary one
+        // could not be removed on Windows while the program that opened
+        // the manual, started in it, still runs.)
+        const QString elsewhere = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."));
+        QVERIFY(!QFile::exists(elsewhere + QStringLiteral("/Software User Manual.pdf")));
+        QDir::setCurrent(elsewhere);
         child<QAction>("actionManual")->trigger();
         QDir::setCurrent(before);
         QTRY_COMPARE(opened.paths(), QStringList{QCoreApplication::applicationDirPath()

@@ -1,6 +1,7 @@
 #include "pluginbindings.h"
 
 #include <buildfiles.h>
+#include <scratchfolder.h>
 
 #include <idmm.h>
 #include <imydmm.h>
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The plug-in folder scan: which files are loaded and which instance wins.
@@ -85,12 +85,12 @@ private Q_SLOTS:
         QFETCH(bool, complete);
         QFETCH(QString, meterName);
 
-        QTemporaryDir program;
-        QVERIFY(program.isValid());
-        const QString folder = withLib ? program.path() + QStringLiteral("/Lib") : program.path();
+        const auto program = scratchFolder("tst_pluginbindings");
+        QVERIFY(program->isValid());
+        const QString folder = withLib ? program->path() + QStringLiteral("/Lib") : program->path();
         populate(folder, entries);
 
-        const PluginBindings bindings = bindPlugins(program.path());
+        const PluginBindings bindings = bindPlugins(program->path());
         QCOMPARE(bindings.complete(), complete);
         if (!meterName.isEmpty()) {
             QVERIFY(bindings.dmm);

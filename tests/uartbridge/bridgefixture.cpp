@@ -46,6 +46,9 @@ void BridgeTestCase::cleanup()
 {
     serialDevice()->close();
     sim.reset(0);
+    // A stopped read thread may still be ending after wait() returned; the
+    // next test finds none (a stall would take an ending one for the new).
+    QTRY_COMPARE(readThreadCount(), 0);
 }
 
 void BridgeTestCase::cleanupTestCase()

@@ -27,7 +27,8 @@ class BridgeTestCase : public QObject
 protected:
     SimLib sim;
 
-private Q_SLOTS:
+// A test class that needs more at its start or end calls these from its own.
+protected Q_SLOTS:
     void initTestCase();
     void cleanup();
     void cleanupTestCase();

@@ -6,7 +6,6 @@
 #include <isserialdevice.h>
 #include <iuartbridge.h>
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QThread>
@@ -16,6 +15,48 @@
 
 using Setup = std::function<void(SimLib &)>;
 Q_DECLARE_METATYPE(Setup)
+
+namespace {
+
+// Counts the queued calls that reach an object, such as the read thread's
+// readData() posts.
+class QueuedCallCounter : public QObject
+{
+public:
+    explicit QueuedCallCounter(QObject *target) { target->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        count += event->type() == QEvent::MetaCall ? 1 : 0;
+        return false;
+    }
+};
+
+// Keeps the texts of the messages logged while it lives, and passes them on.
+class MessageRecorder
+{
+public:
+    MessageRecorder() { previous = qInstallMessageHandler(&MessageRecorder::record); current = this; }
+    ~MessageRecorder()
+    {
+        qInstallMessageHandler(previous);
+        current = nullptr;
+    }
+    QStringList texts;
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        current->texts << text;
+        current->previous(type, context, text);
+    }
+    static inline MessageRecorder *current = nullptr;
+    QtMessageHandler previous = nullptr;
+};
+
+} // namespace
 
 // The bridge plug-in's device list, vendor binding and device I/O, through
 // QPluginLoader over the simulated vendor library.
@@ -293,20 +334,32 @@ private Q_SLOTS:
         const int id = sim.plug("A1", "/dev/hidraw0");
         uartBridge()->refreshDevices();
         sim.setLineRate(100000);
-        sim.feed(id, randomBytes(200000));
         SignalLog log(bridgeObject());
         QSignalSpy reads(bridgeObject(), SIGNAL(read(QByteArray)));
 
-        // Right after open: the thread stops within one sleep.
+        // Right after open: the thread stops within one sleep, on its flag.
+        // Counted in the thread's own posts, not in wall time: with its
+        // queue emptied just before (nothing to read yet), at most one post
+        // can have been under way when close asked it to stop, and one more
+        // may have been made in a pause of this thread between the two.
         QVERIFY(serialDevice()->open());
-        QElapsedTimer timer;
-        timer.start();
-        serialDevice()->close();
-        QVERIFY2(timer.elapsed() < 1000, "close waited for the read thread too long");
+        QueuedCallCounter posts(bridgeObject());
+        QCoreApplication::sendPostedEvents(bridgeObject(), QEvent::MetaCall);
+        posts.count = 0;
+        {
+            MessageRecorder messages;
+            serialDevice()->close();
+            QCOMPARE(messages.texts, QStringList());
+        }
+        QCoreApplication::sendPostedEvents(bridgeObject(), QEvent::MetaCall);
+        QVERIFY2(posts.count <= 2, qPrintable(QStringLiteral("the read thread posted %1 reads while close "
+                                                             "waited for it").arg(posts.count)));
+        QTRY_COMPARE(readThreadCount(), 0);
         QCOMPARE(log.events, (QStringList{"opened", "closed"}));
         QVERIFY(!reads.wait(300));
 
         // While reading: nothing follows closed(), though requests were queued.
+        sim.feed(id, randomBytes(200000));
         QVERIFY(serialDevice()->open());
         QTRY_VERIFY(log.chunks.size() >= 2);
         serialDevice()->close();
