@@ -364,13 +364,21 @@ private Q_SLOTS:
         };
         for (int i = 0; i < 100; ++i)
             QVERIFY(round(i));
-        const qint64 before = privateBytes();
-        QVERIFY(before > 0);
-        for (int i = 0; i < 1000; ++i)
-            QVERIFY(round(i));
-        const qint64 grown = privateBytes() - before;
-        qInfo("private bytes grown by %lld over 1000 rounds", grown);
-        // Under Wine it grows by a few pages; a proxy kept a round is 600 KB.
+        // A leak grows the process in every span of 1000 rounds; the heap
+        // committing a new region of its own (about 1 MB under Wine) grows
+        // it once. So one span of three that stays flat is enough.
+        qint64 grown = 0;
+        for (int span = 0; span < 3; ++span) {
+            const qint64 before = privateBytes();
+            QVERIFY(before > 0);
+            for (int i = 0; i < 1000; ++i)
+                QVERIFY(round(i));
+            grown = privateBytes() - before;
+            qInfo("private bytes grown by %lld over 1000 rounds", grown);
+            // Under Wine it grows by a few pages; a proxy kept a round is 600 KB.
+            if (grown < 256 * 1024)
+                break;
+        }
         QVERIFY2(grown < 256 * 1024, qPrintable(QStringLiteral("grown by %1 bytes").arg(grown)));
     }
 };
