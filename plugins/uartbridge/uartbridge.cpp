@@ -66,8 +66,13 @@ void UartBridge::init(const QString &path)
 bool UartBridge::loadLibrary()
 {
     library.setFileName(libraryPath);
-    if (!library.load())
+    if (!library.load()) {
+        // QLibrary counts even a failed load as this object's; without this,
+        // a later unload would drop a reference that another loader of the
+        // same file holds, and unmap the library under it.
+        library.unload();
         return false;
+    }
     entryPoints.resolve(library);
     return true;
 }

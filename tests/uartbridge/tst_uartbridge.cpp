@@ -210,6 +210,32 @@ private Q_SLOTS:
         QCOMPARE(log.events, QStringList());
     }
 
+    // A bridge whose load failed, once the file is there, later releases
+    // only its own hold on the library: another loader of the same file
+    // keeps it loaded, with the state it set up.
+    void failedLoadReleasesNoOtherHold()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QFileInfo(SimLib::stagedPath()).fileName());
+        uartBridge()->init(path);
+        QCOMPARE(uartBridge()->deviceCount(), 0);
+        QVERIFY(QFile::copy(SimLib::stagedPath(), path));
+        {
+            SimLib library(path);
+            QVERIFY(library.isLoaded());
+            library.reset(0);
+            library.plug("A1", "/dev/hidraw0");
+            uartBridge()->init(path);
+            QCOMPARE(uartBridge()->deviceCount(), 1);
+            uartBridge()->init(SimLib::stagedPath());
+            QVERIFY(library.plug("A2", "/dev/hidraw1") > 0);
+            uartBridge()->init(path);
+            QCOMPARE(uartBridge()->deviceCount(), 2);
+            uartBridge()->init(SimLib::stagedPath());
+        }
+    }
+
     void openTwice()
     {
         const int id = sim.plug("A1", "/dev/hidraw0");
