@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -316,6 +317,34 @@ void ScaledLinePainter::addBand(QVector<QLine> &bands, int x, int top, int botto
         bands << QLine(column, first, column, end - 1);
 }
 
+// At ratio 2 a piece cut - vertex - vertex - cut whose middle segment is level
+// is stroked with every outline edge on whole device pixels but the bevels':
+// the union of the segments' rectangles, 2 device pixels wide, and of the two
+// bevels, each half of the device pixel outside its corner. A bevel's diagonal
+// runs through that pixel's centre, which the fill counts where the diagonal
+// ends a covered span on the right (the second bevel), not where it starts one
+// (the first). Such a piece's pixels go into spans; any other piece is left to
+// QPainter. turnsDown: the last segment goes down.
+bool ScaledLinePainter::addLevelPiece(QVector<QRect> &spans, const QPoint &vertex1, const QPoint &vertex2,
+                                      bool turnsDown) const
+{
+    const QRect inside(0, 0, target.width() / 2, target.height() / 2);
+    if (ratio != 2.0 || vertex1.y() != vertex2.y() || vertex2.x() <= vertex1.x() || !inside.contains(vertex1)
+        || !inside.contains(vertex2))
+        return false;
+    const int x1 = 2 * vertex1.x();
+    const int x2 = 2 * vertex2.x();
+    const int y = 2 * vertex1.y();
+    if (x1 < 1 || x2 >= target.width() || y < 2 || y + 1 >= target.height())
+        return false;
+    // The vertical segments, caps included, lie inside their columns' bands;
+    // the level segment and the second bevel's pixel (above the corner where
+    // the line turns down) are what the piece adds.
+    spans << QRect(x1, y - 1, x2 - x1, 2);
+    spans << QRect(x2, turnsDown ? y - 1 : y, 1, 1);
+    return true;
+}
+
 void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
 {
     const int n = polyline.size();
@@ -337,6 +366,7 @@ void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
     constexpr int PiecesPerPath = 32;
     QVector<QPainterPath> paths(1);
     QVector<QLine> bands;
+    QVector<QRect> spans;
     int cuts = 0;
     QPainterPath *path = &paths.last();
     path->moveTo(polyline.at(0));
@@ -344,16 +374,35 @@ void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
     int b = columnEnd(0);
     for (int k = 1; k <= b; ++k)
         path->lineTo(polyline.at(k));
+    // The piece that starts at the last cut, until the next column shows whether
+    // it can be painted here: its start (half a pixel into the column's last
+    // vertical segment) and the column's last vertex.
+    bool open = false;
+    QPointF openCut;
+    QPoint openVertex;
     for (a = b + 1; a < n; a = b + 1) {
         b = columnEnd(a);
-        path->lineTo(polyline.at(a));
         const int x = polyline.at(a).x();
         const int rowFirst = polyline.at(a).y();
         const int rowLast = polyline.at(b).y();
         int entry = a + 1;
         while (entry <= b && polyline.at(entry).y() == rowFirst)
             ++entry;
-        if (b == n - 1 || entry > b) {
+        const bool cut = b < n - 1 && entry <= b;
+        const qreal into = cut && polyline.at(entry).y() > rowFirst ? 0.5 : -0.5;
+        // Whether the path's last subpath goes on into this column.
+        bool continued = true;
+        if (open) {
+            open = false;
+            if (cut && addLevelPiece(spans, openVertex, polyline.at(a), into > 0)) {
+                continued = false;
+            } else {
+                path->moveTo(openCut);
+                path->lineTo(openVertex);
+            }
+        }
+        if (!cut) {
+            path->lineTo(polyline.at(a));
             for (int k = a + 1; k <= b; ++k)
                 path->lineTo(polyline.at(k));
             continue;
@@ -367,19 +416,28 @@ void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
             top = std::min(top, polyline.at(k).y());
             bottom = std::max(bottom, polyline.at(k).y());
         }
-        const qreal into = polyline.at(entry).y() > rowFirst ? 0.5 : -0.5;
         const qreal outOf = rowLast > polyline.at(exit).y() ? 0.5 : -0.5;
-        path->lineTo(QPointF(x, rowFirst + into));
+        if (continued) {
+            path->lineTo(polyline.at(a));
+            path->lineTo(QPointF(x, rowFirst + into));
+        }
         if (++cuts % PiecesPerPath == 0) {
             paths.append(QPainterPath());
             path = &paths.last();
         }
-        path->moveTo(QPointF(x, rowLast - outOf));
-        path->lineTo(polyline.at(b));
+        open = true;
+        openCut = QPointF(x, rowLast - outOf);
+        openVertex = polyline.at(b);
         addBand(bands, x, top, bottom);
     }
-    // The bands' pixel columns, painted before a painter holds the image.
+    // The bands' pixel columns and the level pieces' pixels, painted before a
+    // painter holds the image.
     AliasedLinePainter(target, penColor).drawLines(bands);
+    const quint32 color = penColor.rgba();
+    for (const QRect &span : qAsConst(spans)) {
+        for (int row = span.top(); row <= span.bottom(); ++row)
+            std::fill_n(reinterpret_cast<quint32 *>(target.scanLine(row)) + span.left(), span.width(), color);
+    }
     QPainter painter(&target);
     painter.setPen(QPen(penColor, 1));
     // Uncut, the polyline is one piece, which may end where it starts: a path
