@@ -426,6 +426,34 @@ bool ScaledLinePainter::addPiece(QVector<QPoint> &pixels, bool firstFromAbove, c
     return true;
 }
 
+// At ratio 2 a piece cut - vertex - ... - vertex - cut whose middle segments
+// are level (joined straight on, which adds nothing) is stroked with every
+// outline edge on whole device pixels but the bevels': the union of the
+// segments' rectangles, 2 device pixels wide, and of the two bevels, each half
+// of the device pixel outside its corner. A bevel's diagonal runs through that
+// pixel's centre, which the fill counts where the diagonal ends a covered span
+// on the right (the second bevel), not where it starts one (the first). Such a
+// piece, of any length, goes into spans. turnsDown: the last segment goes down.
+bool ScaledLinePainter::addLevelPiece(QVector<QRect> &spans, const QPoint &vertex1, const QPoint &vertex2,
+                                      bool turnsDown) const
+{
+    const QRect inside(0, 0, target.width() / 2, target.height() / 2);
+    if (ratio != 2.0 || vertex1.y() != vertex2.y() || vertex2.x() <= vertex1.x() || !inside.contains(vertex1)
+        || !inside.contains(vertex2))
+        return false;
+    const int x1 = 2 * vertex1.x();
+    const int x2 = 2 * vertex2.x();
+    const int y = 2 * vertex1.y();
+    if (x1 < 1 || x2 >= target.width() || y < 2 || y + 1 >= target.height())
+        return false;
+    // The vertical segments, caps included, lie inside their columns' bands;
+    // the level segment and the second bevel's pixel (above the corner where
+    // the line turns down) are what the piece adds.
+    spans << QRect(x1, y - 1, x2 - x1, 2);
+    spans << QRect(x2, turnsDown ? y - 1 : y, 1, 1);
+    return true;
+}
+
 void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
 {
     const int n = polyline.size();
@@ -448,6 +476,7 @@ void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
     QVector<QPainterPath> paths(1);
     QVector<QLine> bands;
     QVector<QPoint> pieces;
+    QVector<QRect> spans;
     int cuts = 0;
     QPainterPath *path = &paths.last();
     path->moveTo(polyline.at(0));
@@ -455,12 +484,13 @@ void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
     int b = columnEnd(0);
     for (int k = 1; k <= b; ++k)
         path->lineTo(polyline.at(k));
-    // The piece that starts at the last cut, until the next column shows whether
-    // it can be painted here: its start (half a pixel into the column's last
-    // vertical segment) and the column's last vertex.
+    // The piece that starts at the last cut, until a later column shows whether
+    // it can be painted here: its start (half a pixel into the cut column's last
+    // vertical segment) and the index of that column's last vertex. Columns that
+    // are not cut, on the same row, keep it open as one level run.
     bool open = false;
     QPointF openCut;
-    QPoint openVertex;
+    int openIndex = 0;
     for (a = b + 1; a < n; a = b + 1) {
         b = columnEnd(a);
         const int x = polyline.at(a).x();
@@ -474,12 +504,20 @@ void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
         // Whether the path's last subpath goes on into this column.
         bool continued = true;
         if (open) {
+            const QPoint vertex = polyline.at(openIndex);
+            const bool level = rowFirst == vertex.y();
+            // A level run through columns that are not cut keeps the piece open.
+            if (level && !cut && b < n - 1 && entry > b)
+                continue;
             open = false;
-            if (cut && addPiece(pieces, openCut.y() < openVertex.y(), openVertex, polyline.at(a), into > 0)) {
+            if (cut
+                && (level ? addLevelPiece(spans, vertex, polyline.at(a), into > 0)
+                          : addPiece(pieces, openCut.y() < vertex.y(), vertex, polyline.at(a), into > 0))) {
                 continued = false;
             } else {
                 path->moveTo(openCut);
-                path->lineTo(openVertex);
+                for (int k = openIndex; k < a; ++k)
+                    path->lineTo(polyline.at(k));
             }
         }
         if (!cut) {
@@ -508,18 +546,22 @@ void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
         }
         open = true;
         openCut = QPointF(x, rowLast - outOf);
-        openVertex = polyline.at(b);
+        openIndex = b;
         addBand(bands, x, top, bottom);
     }
     // The bands' pixel columns and the pieces' pixels, painted before a painter
     // holds the image.
     AliasedLinePainter(target, penColor).drawLines(bands);
-    if (!pieces.isEmpty()) {
+    if (!pieces.isEmpty() || !spans.isEmpty()) {
         const quint32 color = penColor.rgba();
         quint32 *pixels = reinterpret_cast<quint32 *>(target.bits());
         const qsizetype stride = target.bytesPerLine() / 4;
         for (const QPoint &pixel : qAsConst(pieces))
             pixels[pixel.y() * stride + pixel.x()] = color;
+        for (const QRect &span : qAsConst(spans)) {
+            for (int row = span.top(); row <= span.bottom(); ++row)
+                std::fill_n(pixels + row * stride + span.left(), span.width(), color);
+        }
     }
     QPainter painter(&target);
     painter.setPen(QPen(penColor, 1));

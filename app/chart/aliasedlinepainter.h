@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLine>
 #include <QPolygon>
+#include <QRect>
 #include <QVector>
 
 #include <climits>
@@ -116,6 +117,7 @@ public:
 
 private:
     void addBand(QVector<QLine> &bands, int x, int top, int bottom) const;
+    bool addLevelPiece(QVector<QRect> &spans, const QPoint &vertex1, const QPoint &vertex2, bool turnsDown) const;
     bool addPiece(QVector<QPoint> &pixels, bool firstFromAbove, const QPoint &vertex1, const QPoint &vertex2,
                   bool lastDown) const;
 
