@@ -107,7 +107,8 @@ private:
 // At 200 % a logical pixel is two device pixels, so a piece moved by whole
 // logical pixels has its outline moved by whole device pixels: a piece between
 // neighbouring columns is painted here with the pixels QPainter paints for the
-// same shape, rendered once and kept.
+// same shape, rendered once and kept, and a level piece (through any number of
+// columns that are not cut) with the pixels of its rectangles and one bevel.
 class ScaledLinePainter
 {
 public:
