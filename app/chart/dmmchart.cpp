@@ -299,15 +299,14 @@ void DMMChart::composeLayers()
 }
 
 // The background with the series about to be painted over it. The image that
-// the last series was painted into is reused where nothing else holds it and
-// the background under it is still the current one: only the pixels that
-// series may have painted are copied back from the background, instead of the
-// whole image, and no new image is allocated.
+// the last series was painted into is reused where nothing else holds it, so
+// that no new image is allocated; where the background under it is still the
+// current one, only the pixels that series may have painted are copied back
+// from the background, instead of the whole image.
 QImage DMMChart::linesImageOnBackground()
 {
     const QImage background = backgroundLayer.toImage();
     const bool reusable = !linesLayer.isNull() && linesLayer.cacheKey() != backgroundLayer.cacheKey()
-                          && linesBackground == backgroundRenders && seriesRows.size() == size_t(width())
                           && linesLayer.size() == backgroundLayer.size()
                           && linesLayer.devicePixelRatio() == backgroundLayer.devicePixelRatio();
     if (!reusable)
@@ -319,6 +318,11 @@ QImage DMMChart::linesImageOnBackground()
     if (!image.isDetached() || image.format() != background.format()
         || image.bytesPerLine() != background.bytesPerLine())
         return background;
+    // Over a background rendered anew, the whole of it.
+    if (linesBackground != backgroundRenders || seriesRows.size() != size_t(width())) {
+        std::memcpy(image.bits(), background.constBits(), size_t(background.sizeInBytes()));
+        return image;
+    }
     // In strips of 16 device pixel columns, the rows that the strip's logical
     // columns (and one more on each side) may have been painted in; copied
     // back a row at a time, in runs of neighbouring strips.
