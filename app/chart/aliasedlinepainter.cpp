@@ -1,5 +1,6 @@
 #include "aliasedlinepainter.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -316,6 +318,142 @@ void ScaledLinePainter::addBand(QVector<QLine> &bands, int x, int top, int botto
         bands << QLine(column, first, column, end - 1);
 }
 
+namespace {
+
+// A piece cut - vertex - vertex - cut: from half a pixel up (or down) through
+// the first vertex, across by (dx, dy) to the second vertex and half a pixel on
+// up (or down).
+// The shapes painted from the cache: between neighbouring columns (one or two
+// apart) and up to MaxRise rows up or down, at most 2040 of them.
+constexpr int MaxApart = 2;
+constexpr int MaxRise = 127;
+
+struct PieceShape
+{
+    bool firstFromAbove;
+    int dx;
+    int dy;
+    bool lastDown;
+
+    quint32 key() const
+    {
+        return quint32(firstFromAbove) | quint32(lastDown) << 1 | quint32(dx) << 2 | quint32(dy + MaxRise) << 4;
+    }
+};
+
+// Whether the stroker's outline of the piece lands on the same 26.6 device
+// coordinates, relative to the first vertex, wherever that vertex is. Its
+// vertices are the piece's own (on whole and half logical pixels: exact) and
+// those moved by the half pen width across or along a segment, by
+// 0.5 * (dx, dy) / length for the middle one. At ratio 2 such a component is
+// v = 64 * d / length in 26.6 units; added to a vertex it converts to the same
+// offset wherever the vertex is, unless v is within rounding of a multiple of
+// 1/2 (where the conversion, rounding or truncating, could go either way).
+bool translatesExactly(const PieceShape &shape)
+{
+    if (shape.dx == 0 || shape.dy == 0)
+        return true;
+    const double length = std::sqrt(double(shape.dx) * shape.dx + double(shape.dy) * shape.dy);
+    for (const int d : {shape.dx, shape.dy}) {
+        const double twice = 2 * 64 * std::abs(d) / length;
+        const double fraction = twice - std::floor(twice);
+        if (fraction < 1e-6 || fraction > 1 - 1e-6)
+            return false;
+    }
+    return true;
+}
+
+// The device pixels that QPainter paints for the piece at ratio 2, relative to
+// its first vertex, rendered once per shape. The painter (and this cache) is
+// used on the GUI thread only.
+const QVector<QPoint> &piecePixels(const PieceShape &shape)
+{
+    static QHash<quint32, QVector<QPoint>> cache;
+    const auto found = cache.constFind(shape.key());
+    if (found != cache.constEnd())
+        return *found;
+    // Two logical pixels of room around the piece: nothing is clipped.
+    const int top = std::min(0, shape.dy) - 2;
+    const int left = -2;
+    QImage image(2 * (shape.dx + 5), 2 * (std::abs(shape.dy) + 5), QImage::Format_RGB32);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(QPen(Qt::black, 1));
+        const QPointF origin(-left, -top);
+        QPainterPath path;
+        path.moveTo(origin + QPointF(0, shape.firstFromAbove ? -0.5 : 0.5));
+        path.lineTo(origin);
+        path.lineTo(origin + QPointF(shape.dx, shape.dy));
+        path.lineTo(origin + QPointF(shape.dx, shape.dy + (shape.lastDown ? 0.5 : -0.5)));
+        painter.drawPath(path);
+    }
+    QVector<QPoint> pixels;
+    for (int row = 0; row < image.height(); ++row) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(row));
+        for (int column = 0; column < image.width(); ++column) {
+            if (qGray(line[column]) < 128)
+                pixels << QPoint(column + 2 * left, row + 2 * top);
+        }
+    }
+    return *cache.insert(shape.key(), pixels);
+}
+
+} // namespace
+
+// At ratio 2 a piece cut - vertex - vertex - cut between neighbouring columns
+// is painted as QPainter paints it: the pixels it paints for the same shape
+// elsewhere, moved by the first vertex (a whole number of device pixels, 2 per
+// logical one). Translated so, the outline lands on the same 26.6 coordinates,
+// moved by whole pixels, and the fill's stepping is the same there. Pieces of
+// other shapes, or near the image's edges, are left to QPainter.
+bool ScaledLinePainter::addPiece(QVector<QPoint> &pixels, bool firstFromAbove, const QPoint &vertex1,
+                                 const QPoint &vertex2, bool lastDown) const
+{
+    const PieceShape shape{firstFromAbove, vertex2.x() - vertex1.x(), vertex2.y() - vertex1.y(), lastDown};
+    if (ratio != 2.0 || shape.dx < 1 || shape.dx > MaxApart || std::abs(shape.dy) > MaxRise
+        || !translatesExactly(shape))
+        return false;
+    // Inside the image by the piece's extent and a pixel more: nothing clipped.
+    const QRect inside(0, 0, target.width() / 2, target.height() / 2);
+    const QRect extent = QRect(vertex1, vertex2).normalized().adjusted(-2, -2, 2, 2);
+    if (!inside.contains(extent))
+        return false;
+    const QPoint origin = 2 * vertex1;
+    for (const QPoint &pixel : piecePixels(shape))
+        pixels << origin + pixel;
+    return true;
+}
+
+// At ratio 2 a piece cut - vertex - ... - vertex - cut whose middle segments
+// are level (joined straight on, which adds nothing) is stroked with every
+// outline edge on whole device pixels but the bevels': the union of the
+// segments' rectangles, 2 device pixels wide, and of the two bevels, each half
+// of the device pixel outside its corner. A bevel's diagonal runs through that
+// pixel's centre, which the fill counts where the diagonal ends a covered span
+// on the right (the second bevel), not where it starts one (the first). Such a
+// piece, of any length, goes into spans. turnsDown: the last segment goes down.
+bool ScaledLinePainter::addLevelPiece(QVector<QRect> &spans, const QPoint &vertex1, const QPoint &vertex2,
+                                      bool turnsDown) const
+{
+    const QRect inside(0, 0, target.width() / 2, target.height() / 2);
+    if (ratio != 2.0 || vertex1.y() != vertex2.y() || vertex2.x() <= vertex1.x() || !inside.contains(vertex1)
+        || !inside.contains(vertex2))
+        return false;
+    const int x1 = 2 * vertex1.x();
+    const int x2 = 2 * vertex2.x();
+    const int y = 2 * vertex1.y();
+    if (x1 < 1 || x2 >= target.width() || y < 2 || y + 1 >= target.height())
+        return false;
+    // The vertical segments, caps included, lie inside their columns' bands;
+    // the level segment and the second bevel's pixel (above the corner where
+    // the line turns down) are what the piece adds.
+    spans << QRect(x1, y - 1, x2 - x1, 2);
+    spans << QRect(x2, turnsDown ? y - 1 : y, 1, 1);
+    return true;
+}
+
 void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
 {
     const int n = polyline.size();
@@ -337,6 +475,8 @@ void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
     constexpr int PiecesPerPath = 32;
     QVector<QPainterPath> paths(1);
     QVector<QLine> bands;
+    QVector<QPoint> pieces;
+    QVector<QRect> spans;
     int cuts = 0;
     QPainterPath *path = &paths.last();
     path->moveTo(polyline.at(0));
@@ -344,16 +484,44 @@ void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
     int b = columnEnd(0);
     for (int k = 1; k <= b; ++k)
         path->lineTo(polyline.at(k));
+    // The piece that starts at the last cut, until a later column shows whether
+    // it can be painted here: its start (half a pixel into the cut column's last
+    // vertical segment) and the index of that column's last vertex. Columns that
+    // are not cut, on the same row, keep it open as one level run.
+    bool open = false;
+    QPointF openCut;
+    int openIndex = 0;
     for (a = b + 1; a < n; a = b + 1) {
         b = columnEnd(a);
-        path->lineTo(polyline.at(a));
         const int x = polyline.at(a).x();
         const int rowFirst = polyline.at(a).y();
         const int rowLast = polyline.at(b).y();
         int entry = a + 1;
         while (entry <= b && polyline.at(entry).y() == rowFirst)
             ++entry;
-        if (b == n - 1 || entry > b) {
+        const bool cut = b < n - 1 && entry <= b;
+        const qreal into = cut && polyline.at(entry).y() > rowFirst ? 0.5 : -0.5;
+        // Whether the path's last subpath goes on into this column.
+        bool continued = true;
+        if (open) {
+            const QPoint vertex = polyline.at(openIndex);
+            const bool level = rowFirst == vertex.y();
+            // A level run through columns that are not cut keeps the piece open.
+            if (level && !cut && b < n - 1 && entry > b)
+                continue;
+            open = false;
+            if (cut
+                && (level ? addLevelPiece(spans, vertex, polyline.at(a), into > 0)
+                          : addPiece(pieces, openCut.y() < vertex.y(), vertex, polyline.at(a), into > 0))) {
+                continued = false;
+            } else {
+                path->moveTo(openCut);
+                for (int k = openIndex; k < a; ++k)
+                    path->lineTo(polyline.at(k));
+            }
+        }
+        if (!cut) {
+            path->lineTo(polyline.at(a));
             for (int k = a + 1; k <= b; ++k)
                 path->lineTo(polyline.at(k));
             continue;
@@ -367,19 +535,34 @@ void ScaledLinePainter::drawPolyline(const QPolygon &polyline)
             top = std::min(top, polyline.at(k).y());
             bottom = std::max(bottom, polyline.at(k).y());
         }
-        const qreal into = polyline.at(entry).y() > rowFirst ? 0.5 : -0.5;
         const qreal outOf = rowLast > polyline.at(exit).y() ? 0.5 : -0.5;
-        path->lineTo(QPointF(x, rowFirst + into));
+        if (continued) {
+            path->lineTo(polyline.at(a));
+            path->lineTo(QPointF(x, rowFirst + into));
+        }
         if (++cuts % PiecesPerPath == 0) {
             paths.append(QPainterPath());
             path = &paths.last();
         }
-        path->moveTo(QPointF(x, rowLast - outOf));
-        path->lineTo(polyline.at(b));
+        open = true;
+        openCut = QPointF(x, rowLast - outOf);
+        openIndex = b;
         addBand(bands, x, top, bottom);
     }
-    // The bands' pixel columns, painted before a painter holds the image.
+    // The bands' pixel columns and the pieces' pixels, painted before a painter
+    // holds the image.
     AliasedLinePainter(target, penColor).drawLines(bands);
+    if (!pieces.isEmpty() || !spans.isEmpty()) {
+        const quint32 color = penColor.rgba();
+        quint32 *pixels = reinterpret_cast<quint32 *>(target.bits());
+        const qsizetype stride = target.bytesPerLine() / 4;
+        for (const QPoint &pixel : qAsConst(pieces))
+            pixels[pixel.y() * stride + pixel.x()] = color;
+        for (const QRect &span : qAsConst(spans)) {
+            for (int row = span.top(); row <= span.bottom(); ++row)
+                std::fill_n(pixels + row * stride + span.left(), span.width(), color);
+        }
+    }
     QPainter painter(&target);
     painter.setPen(QPen(penColor, 1));
     // Uncut, the polyline is one piece, which may end where it starts: a path

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLine>
 #include <QPolygon>
+#include <QRect>
 #include <QVector>
 
 #include <climits>
@@ -102,6 +103,12 @@ private:
 // first and the last column of a polyline, where its own caps are, go to
 // QPainter whole. Exact where the scaled vertices and the pen's half width are
 // multiples of 1/64 device pixel, as at 125, 150, 175 and 200 %.
+//
+// At 200 % a logical pixel is two device pixels, so a piece moved by whole
+// logical pixels has its outline moved by whole device pixels: a piece between
+// neighbouring columns is painted here with the pixels QPainter paints for the
+// same shape, rendered once and kept, and a level piece (through any number of
+// columns that are not cut) with the pixels of its rectangles and one bevel.
 class ScaledLinePainter
 {
 public:
@@ -111,6 +118,9 @@ public:
 
 private:
     void addBand(QVector<QLine> &bands, int x, int top, int bottom) const;
+    bool addLevelPiece(QVector<QRect> &spans, const QPoint &vertex1, const QPoint &vertex2, bool turnsDown) const;
+    bool addPiece(QVector<QPoint> &pixels, bool firstFromAbove, const QPoint &vertex1, const QPoint &vertex2,
+                  bool lastDown) const;
 
     QImage &target;
     QColor penColor;

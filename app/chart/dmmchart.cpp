@@ -13,6 +13,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
 
 namespace {
 constexpr int IndicatorTimeoutMs = 3000;
@@ -255,6 +258,7 @@ void DMMChart::composeLayers()
             backgroundLayout = std::move(layout);
             backgroundGeneration = pointsGeneration;
             backgroundValid = true;
+            ++backgroundRenders;
         }
         changed = true;
     }
@@ -263,8 +267,9 @@ void DMMChart::composeLayers()
         if (hasData()) {
             // Painted as an image, which the series painter writes into directly;
             // the pixmap then takes the image's pixels over without a copy.
-            QImage image = backgroundLayer.toImage();
+            QImage image = linesImageOnBackground();
             drawSeries(image);
+            linesBackground = backgroundRenders;
             linesLayer = QPixmap::fromImage(std::move(image));
             changed = true;
         } else {
@@ -291,6 +296,80 @@ void DMMChart::composeLayers()
             painter.restore();
         }
     }
+}
+
+// The background with the series about to be painted over it. The image that
+// the last series was painted into is reused where nothing else holds it, so
+// that no new image is allocated; where the background under it is still the
+// current one, only the pixels that series may have painted are copied back
+// from the background, instead of the whole image.
+QImage DMMChart::linesImageOnBackground()
+{
+    const QImage background = backgroundLayer.toImage();
+    const bool reusable = !linesLayer.isNull() && linesLayer.cacheKey() != backgroundLayer.cacheKey()
+                          && linesLayer.size() == backgroundLayer.size()
+                          && linesLayer.devicePixelRatio() == backgroundLayer.devicePixelRatio();
+    if (!reusable)
+        return background;
+    finalLayer = QPixmap();
+    selectionLayer = QPixmap();
+    QImage image = linesLayer.toImage();
+    linesLayer = QPixmap();
+    if (!image.isDetached() || image.format() != background.format()
+        || image.bytesPerLine() != background.bytesPerLine())
+        return background;
+    // Over a background rendered anew, the whole of it.
+    if (linesBackground != backgroundRenders || seriesRows.size() != size_t(width())) {
+        std::memcpy(image.bits(), background.constBits(), size_t(background.sizeInBytes()));
+        return image;
+    }
+    // In strips of 16 device pixel columns, the rows that the strip's logical
+    // columns (and one more on each side) may have been painted in; copied
+    // back a row at a time, in runs of neighbouring strips.
+    constexpr int Strip = 16;
+    const qreal ratio = image.devicePixelRatio();
+    const int deviceWidth = image.width();
+    const int deviceHeight = image.height();
+    const int strips = (deviceWidth + Strip - 1) / Strip;
+    const int lastColumn = int(seriesRows.size()) - 1;
+    std::vector<std::pair<int, int>> stripRows(size_t(strips) + 1, {0, 0});
+    int rowTop = deviceHeight;
+    int rowEnd = 0;
+    for (int k = 0; k < strips; ++k) {
+        const int left = k * Strip;
+        const int first = std::max(0, int(std::floor((left - 1) / ratio)) - 1);
+        const int last = std::min(lastColumn, int(std::floor((left + Strip) / ratio)) + 1);
+        int top = INT_MAX;
+        int end = INT_MIN;
+        for (int x = first; x <= last; ++x) {
+            top = std::min(top, seriesRows[size_t(x)].first);
+            end = std::max(end, seriesRows[size_t(x)].second);
+        }
+        if (top >= end)
+            continue;
+        stripRows[size_t(k)] = {int(qBound(0.0, std::floor(top * ratio) - 1, qreal(deviceHeight))),
+                                int(qBound(0.0, std::ceil(end * ratio) + 1, qreal(deviceHeight)))};
+        rowTop = std::min(rowTop, stripRows[size_t(k)].first);
+        rowEnd = std::max(rowEnd, stripRows[size_t(k)].second);
+    }
+    const qsizetype stride = image.bytesPerLine();
+    uchar *target = image.bits();
+    const uchar *source = background.constBits();
+    const auto inside = [&stripRows](int k, int row) {
+        return row >= stripRows[size_t(k)].first && row < stripRows[size_t(k)].second;
+    };
+    for (int row = rowTop; row < rowEnd; ++row) {
+        for (int k = 0; k < strips; ++k) {
+            if (!inside(k, row))
+                continue;
+            const int begin = k;
+            while (inside(k, row))
+                ++k;
+            const qsizetype offset = row * stride + qsizetype(begin) * Strip * 4;
+            std::memcpy(target + offset, source + offset, size_t(std::min(k * Strip, deviceWidth) - begin * Strip) * 4);
+        }
+    }
+    return image;
 }
 
 void DMMChart::rescale()
@@ -326,6 +405,7 @@ void DMMChart::rescale()
 // reproduces.
 void DMMChart::drawSeries(QImage &image)
 {
+    seriesRows.assign(size_t(std::max(0, width())), {INT_MAX, INT_MIN});
     if (plotRect.width() <= 0 || plotRect.height() <= 0)
         return;
     const PolylineMapping mapping{firstIndex, scale.xStep, plotRect.left(), scale.zeroLineY, scale.yScale};
@@ -336,6 +416,12 @@ void DMMChart::drawSeries(QImage &image)
         const DecimatedSeries series =
             decimatedSeries(line->values(), firstIndex, lastIndex, mapping, line->columnCache(),
                             onePixel ? SeriesPen::OnePixel : SeriesPen::Outline);
+        for (const QLine &column : series.columns)
+            markSeriesRows(column.p1(), column.p2());
+        for (const QPolygon &polyline : series.polylines) {
+            for (int i = 0; i < polyline.size(); ++i)
+                markSeriesRows(polyline.at(i > 0 ? i - 1 : 0), polyline.at(i));
+        }
         if (onePixel) {
             AliasedLinePainter painter(image, line->color());
             painter.drawLines(series.columns);
@@ -346,6 +432,21 @@ void DMMChart::drawSeries(QImage &image)
             for (const QPolygon &polyline : series.polylines)
                 painter.drawPolyline(polyline);
         }
+    }
+}
+
+// A segment's stroke, a width-1 pen with square caps, stays within a pixel of
+// the segment's bounding box.
+void DMMChart::markSeriesRows(const QPoint &a, const QPoint &b)
+{
+    const int first = std::max(0, std::min(a.x(), b.x()) - 1);
+    const int last = std::min(int(seriesRows.size()) - 1, std::max(a.x(), b.x()) + 1);
+    const int top = std::max(INT_MIN + 1, std::min(a.y(), b.y())) - 1;
+    const int end = std::min(INT_MAX - 2, std::max(a.y(), b.y())) + 2;
+    for (int x = first; x <= last; ++x) {
+        std::pair<int, int> &rows = seriesRows[size_t(x)];
+        rows.first = std::min(rows.first, top);
+        rows.second = std::max(rows.second, end);
     }
 }
 

@@ -12,6 +12,9 @@
 #include <QRect>
 #include <QString>
 
+#include <utility>
+#include <vector>
+
 class ChartLine;
 class QImage;
 class QPainter;
@@ -76,6 +79,8 @@ protected:
 
 private:
     void composeLayers();
+    QImage linesImageOnBackground();
+    void markSeriesRows(const QPoint &a, const QPoint &b);
     void rescale();
     void drawSeries(QImage &image);
     void drawSelection(QPainter *painter);
@@ -120,4 +125,11 @@ private:
     bool backgroundValid = false;
     quint64 pointsGeneration = 0;
     quint64 backgroundGeneration = 0;
+
+    // Per logical pixel column, the rows [first, second) that the series in the
+    // lines layer may have painted, and which rendering of the background that
+    // layer was painted over.
+    std::vector<std::pair<int, int>> seriesRows;
+    quint64 backgroundRenders = 0;
+    quint64 linesBackground = 0;
 };
