@@ -21,6 +21,7 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -491,6 +492,50 @@ private Q_SLOTS:
         small.fill(Qt::blue);
         QVERIFY(!writeImageFile(small, disk.filePath(QStringLiteral("small.jpg"))));
         QCOMPARE(disk.files(), QStringList{QStringLiteral("filler")});
+    }
+
+    // A shared folder (writable by all, with the sticky bit) lets the user
+    // make the new file but not rename it over one that another user owns,
+    // even one the user may write: the last step of the atomic write fails,
+    // and that is a failed save like any other. The old file stays, no
+    // temporary file is left, and options.xml gets its warning.
+    void fileTheFolderCannotReplace_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("options.xml") << QStringLiteral("options.xml");
+        QTest::newRow("Save Image") << QStringLiteral("chart.jpg");
+    }
+
+    void fileTheFolderCannotReplace()
+    {
+        QFETCH(QString, name);
+        if (geteuid() != 0)
+            QSKIP("The old file must be another user's: root's, saved over by nobody.");
+        const bool settingsFile = name == QLatin1String("options.xml");
+        const QString path = appDir() + QLatin1Char('/') + name;
+        const QByteArray previous = settingsFile ? settingsXml("<SamplePoints>42</SamplePoints>") : QByteArray("an earlier image");
+        QVERIFY(writeFile(path, previous));
+        const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
+        QCOMPARE(chmod(QFile::encodeName(path).constData(), 0666), 0);
+        const QByteArray folder = QFile::encodeName(appDir());
+        struct stat before;
+        QCOMPARE(stat(folder.constData(), &before), 0);
+        QCOMPARE(chmod(folder.constData(), 01777), 0);
+        const auto restoreFolder = qScopeGuard([&] { chmod(folder.constData(), before.st_mode & 07777); });
+
+        if (settingsFile) {
+            Widget window;
+            window.show();
+            presetSettings();
+            QCOMPARE(closeAnsweringBox(window, true), QStringLiteral("Can not open file."));
+        } else {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(Qt::green);
+            Unprivileged user;
+            QVERIFY(!writeImageFile(image, path));
+        }
+        QCOMPARE(fileContents(path), previous);
+        QCOMPARE(QDir(appDir()).entryList({name + QLatin1Char('*')}, QDir::Files | QDir::Hidden), QStringList{name});
     }
 
     void exportToAReadOnlyFolder()

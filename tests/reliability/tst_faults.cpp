@@ -1,5 +1,4 @@
 #include "childlookup.h"
-#include "modalanswer.h"
 #include "platform/platformnames.h"
 #include "widget.h"
 
@@ -10,14 +9,15 @@
 #include <readthreadstall.h>
 #include <simlib.h>
 
-#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -98,23 +98,28 @@ private:
         return out;
     }
 
-    // Triggers Connect, answers the box it shows and returns its text.
-    QString connectRefused()
+    // Triggers Connect and returns the text of the box it shows, if any,
+    // closed at once: a Connect refused where it should not be fails the
+    // row rather than leave the box waiting for an answer.
+    QString triggerConnect()
     {
         QString text;
-        answerNextModal([&text](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            text = box ? box->text() : QStringLiteral("not a message box");
-            if (box && !box->buttons().isEmpty())
-                box->buttons().first()->click();
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, [&text] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                auto *box = qobject_cast<QMessageBox *>(modal);
+                text = box ? box->text() : QStringLiteral("not a message box");
+                modal->close();
+            }
         });
+        answerer.start(0);
         action("actionConnect")->trigger();
         return text;
     }
 
     void connectAndRecord(int atLeast)
     {
-        action("actionConnect")->trigger();
+        QCOMPARE(triggerConnect(), QString());
         QTRY_VERIFY(disconnectEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(rows() >= atLeast, 10000);
     }
@@ -242,7 +247,7 @@ private Q_SLOTS:
             QVERIFY(connectEnabled());
             bridge->init(QStringLiteral(MV_SIM_NOCOUNT));
             QCOMPARE(bridge->deviceCount(), 0);
-            QCOMPARE(connectRefused(), QStringLiteral("Failed to open device."));
+            QCOMPARE(triggerConnect(), QStringLiteral("Failed to open device."));
             QVERIFY(!disconnectEnabled());
             break;
 
@@ -252,7 +257,7 @@ private Q_SLOTS:
             variant.reset(1);
             bridge->init(QStringLiteral(MV_SIM_NOREAD));
             QCOMPARE(bridge->deviceCount(), 1);
-            action("actionConnect")->trigger();
+            QCOMPARE(triggerConnect(), QString());
             QTRY_VERIFY(disconnectEnabled());
             QCOMPARE(variant.isOpen(0), 1);
             QVERIFY(variant.callCount("HidUart_Write") >= 2); // the meter's commands go out
@@ -278,7 +283,7 @@ private Q_SLOTS:
 
         case Fault::OpenFails:
             sim->failCall("HidUart_Open", SIM_DEVICE_ACCESS_ERROR, 0, 1);
-            QCOMPARE(connectRefused(), QStringLiteral("Failed to open device."));
+            QCOMPARE(triggerConnect(), QStringLiteral("Failed to open device."));
             QVERIFY(connectEnabled());
             QVERIFY(!disconnectEnabled());
             connectAndRecord(3);
@@ -288,7 +293,7 @@ private Q_SLOTS:
             // The commands never reach the instrument: the connection
             // stands, nothing streams, and it closes normally.
             sim->failCall("HidUart_Write", SIM_DEVICE_IO_FAILED, 0, -1);
-            action("actionConnect")->trigger();
+            QCOMPARE(triggerConnect(), QString());
             QTRY_VERIFY(disconnectEnabled());
             // Nothing comes in the seconds after Connect either, while the
             // read thread polls the line and the instrument's clock runs on
@@ -325,7 +330,7 @@ private Q_SLOTS:
             else
                 sim->failWriteOf(start.data(), std::uint32_t(start.size()), SIM_INVALID_REQUEST_LENGTH, -1, 1);
             QSignalSpy messages(meter, SIGNAL(message(QString)));
-            action("actionConnect")->trigger();
+            QCOMPARE(triggerConnect(), QString());
             QTRY_VERIFY(disconnectEnabled());
             QTRY_VERIFY_WITH_TIMEOUT(liveRows() > 0, 10000);
             QVERIFY(said(messages, QStringLiteral("asked it again")));
@@ -347,7 +352,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(sim->storeReading(0), 0, 10000);
             sim->written(0);
             const int before = rows();
-            action("actionConnect")->trigger();
+            QCOMPARE(triggerConnect(), QString());
             QTRY_VERIFY(disconnectEnabled());
             const auto stop = hx402r::encodeFrame(hx402r::StopStream, {});
             QVERIFY(sim->written(0).startsWith(QByteArray(reinterpret_cast<const char *>(stop.data()), int(stop.size()))));
