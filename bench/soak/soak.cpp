@@ -268,8 +268,12 @@ int main(int argc, char *argv[])
         rates[1] = rates[0];
 
     auto number = [](const Result &r, const char *key) { return r.value(QLatin1String(key)).toLongLong(); };
+    // Without an overload run, its column would only repeat the sustained one.
     auto row = [&](const char *label, const QString &a, const QString &b) {
-        std::printf("%-40s %16s %16s\n", label, qPrintable(a), qPrintable(b));
+        if (overload > 0)
+            std::printf("%-40s %16s %16s\n", label, qPrintable(a), qPrintable(b));
+        else
+            std::printf("%-40s %16s\n", label, qPrintable(a));
     };
     auto both = [&](const char *label, const std::function<QString(const Result &)> &cell) {
         row(label, cell(rates[0]), cell(rates[1]));
