@@ -28,5 +28,6 @@ export WINEPATH
 export WINEQT_QPA_PLATFORM=windows
 cd "$soak/layout"
 # The sustained rate alone (the overload's figures are the Linux run's), at
-# 500 readings a second: the 32-bit build under Wine keeps up with about 700.
-wine ./soak.exe "$readings" 0 250 </dev/null
+# 400 readings a second: the 32-bit build under Wine records at most about
+# 490 a second here, so 500 already drops at the bridge.
+wine ./soak.exe "$readings" 0 200 </dev/null

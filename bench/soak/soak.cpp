@@ -14,7 +14,7 @@
 // the event loop's longest timer gap near the start and at the end.
 //
 // Usage: soak [readings [overload readings [sustained scale]]] (default
-// 1000000, 200000, 750): runs each rate in a process of its own and prints
+// 1000000, 200000, 500): runs each rate in a process of its own and prints
 // the table (overload readings 0: the sustained rate alone); exit status 1
 // when a target is missed. A slower machine, or Wine, sustains a lower rate.
 // soak --run NAME SCALE READINGS runs one rate.
@@ -47,8 +47,10 @@
 namespace {
 
 // The instrument sends a reading every 500 ms of its clock: the time scale
-// times two readings a second of real time.
-constexpr double SustainedScale = 750.0;
+// times two readings a second of real time. The whole chain records at most
+// about 1500 a second on a busy 15-core machine, where 1500 already dropped
+// at the bridge: 1000 a second leaves it room.
+constexpr double SustainedScale = 500.0;
 constexpr double OverloadScale = 10000.0;
 // The window sizes for the latency near the start and at the end.
 constexpr qint64 Window = 20000;
@@ -266,8 +268,12 @@ int main(int argc, char *argv[])
         rates[1] = rates[0];
 
     auto number = [](const Result &r, const char *key) { return r.value(QLatin1String(key)).toLongLong(); };
+    // Without an overload run, its column would only repeat the sustained one.
     auto row = [&](const char *label, const QString &a, const QString &b) {
-        std::printf("%-40s %16s %16s\n", label, qPrintable(a), qPrintable(b));
+        if (overload > 0)
+            std::printf("%-40s %16s %16s\n", label, qPrintable(a), qPrintable(b));
+        else
+            std::printf("%-40s %16s\n", label, qPrintable(a));
     };
     auto both = [&](const char *label, const std::function<QString(const Result &)> &cell) {
         row(label, cell(rates[0]), cell(rates[1]));
