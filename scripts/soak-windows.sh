@@ -12,15 +12,7 @@ if [ -z "${MV_WINE_DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$build" "$readings"
 fi
 
-export WINEPREFIX=$build/wineprefix
-export WINEARCH=win32
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-mkdir -p "$WINEPREFIX"
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i </dev/null >"$build/wineprefix.log" 2>&1
-    wineserver -w
-fi
+. "$(dirname "$0")/wineprefix.sh"
 trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
 soak=$build/bench/soak
 WINEPATH=$(cat "$soak/winepath.txt")

@@ -14,21 +14,7 @@ if [ -z "${MV_WINE_DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" "$0" "$build" "$@"
 fi
 
-export WINEPREFIX=$build/wineprefix
-export WINEARCH=win32
-export WINEDEBUG=-all
-# No prompts to install Mono or Gecko, and no menu entries or file
-# associations written into the user's desktop.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-
-mkdir -p "$WINEPREFIX"
-# A fresh prefix is made on first use, in a Wine session of its own that ends
-# before the tests: the services that session starts do not reach the COM
-# local servers that a test registers. Later runs find the prefix.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i </dev/null >"$build/wineprefix.log" 2>&1
-    wineserver -w
-fi
+. "$(dirname "$0")/wineprefix.sh"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
 # Wine's own fonts (Tahoma, which its dialog font "MS Shell Dlg" maps to) are
