@@ -364,14 +364,24 @@ private Q_SLOTS:
         };
         for (int i = 0; i < 100; ++i)
             QVERIFY(round(i));
-        const qint64 before = privateBytes();
-        QVERIFY(before > 0);
-        for (int i = 0; i < 1000; ++i)
-            QVERIFY(round(i));
-        const qint64 grown = privateBytes() - before;
-        qInfo("private bytes grown by %lld over 1000 rounds", grown);
-        // Under Wine it grows by a few pages; a proxy kept a round is 600 KB.
-        QVERIFY2(grown < 256 * 1024, qPrintable(QStringLiteral("grown by %1 bytes").arg(grown)));
+        // Under Wine 1000 rounds grow it by a few pages; a proxy kept a round
+        // is 600 KB, in any 1000 rounds. Wine may start one more thread in
+        // this process at a moment of its own (seen on a busy machine), 1000 KB
+        // in one step: so of up to three runs of 1000 rounds in a row, one
+        // that grows it by less than 256 KB passes.
+        const qint64 limit = 256 * 1024;
+        qint64 grown = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const qint64 before = privateBytes();
+            QVERIFY(before > 0);
+            for (int i = 0; i < 1000; ++i)
+                QVERIFY(round(i));
+            grown = privateBytes() - before;
+            qInfo("private bytes grown by %lld over 1000 rounds", grown);
+            if (grown < limit)
+                break;
+        }
+        QVERIFY2(grown < limit, qPrintable(QStringLiteral("grown by %1 bytes").arg(grown)));
     }
 };
 
