@@ -14,14 +14,30 @@ version=${3:-}
 [ "$version" != - ] || version=
 shift $(($# < 3 ? $# : 3))
 
+# Ends the prefix's wineserver and removes the prefix with the folder its
+# wineserver made in the temporary folder. Wine names that folder after the
+# prefix folder's device and inode, so a copy's is never used again, and it
+# keeps it (its lock file) after the server has ended. Debian's Wine makes it
+# in a folder under $TMPDIR that the prefix's file "wineserver" names; Wine
+# itself, in /tmp/.wine-<uid>.
+remove_prefix() {
+    WINEPREFIX=$1 wineserver -k 2>/dev/null || true
+    WINEPREFIX=$1 wineserver -w 2>/dev/null || true
+    local base=/tmp/.wine-$(id -u)
+    if [ -f "$1/wineserver" ]; then
+        base=${TMPDIR:-/tmp}/$(cat "$1/wineserver")
+    fi
+    local server
+    server=$base/$(printf 'server-%x-%x' "$(stat -c %d "$1")" "$(stat -c %i "$1")")
+    rm -rf "$1"
+    rm -rf "$server"
+}
+
 case "$action" in
 start)
     source=${WINEPREFIX:?the test run sets WINEPREFIX}
     [ -f "$source/system.reg" ] || { echo "prefixcopy: no prefix at $source" >&2; exit 1; }
-    if [ -d "$prefix" ]; then
-        WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-        rm -rf "$prefix"
-    fi
+    [ ! -d "$prefix" ] || remove_prefix "$prefix"
     cp -a "$source" "$prefix"
     mkdir -p "$prefix/runs"
     for item in "$@"; do
@@ -65,11 +81,7 @@ start)
     setsid wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &
     ;;
 stop)
-    if [ -d "$prefix" ]; then
-        WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-        WINEPREFIX=$prefix wineserver -w 2>/dev/null || true
-        rm -rf "$prefix"
-    fi
+    [ ! -d "$prefix" ] || remove_prefix "$prefix"
     ;;
 *)
     echo "usage: $0 start <prefix> [version] | stop <prefix>" >&2
