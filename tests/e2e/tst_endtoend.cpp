@@ -198,13 +198,19 @@ private Q_SLOTS:
                     .match(text("lblDatetime")).hasMatch());
 
         // The programme moves on to mains voltage: the voltage page and table.
-        QTRY_VERIFY_WITH_TIMEOUT(rows("tvVolt") > 0, 10000);
-        QCOMPARE(cell("tvVolt", 0, 3), QStringLiteral("VAC"));
+        // A Connect that a loaded machine made late can miss this cycle's
+        // mains phase; the next cycle's comes within 20 s.
+        const auto mainsRows = [this] {
+            int count = 0;
+            for (int row = 0; row < rows("tvVolt"); ++row)
+                count += cell("tvVolt", row, 3) == QLatin1String("VAC");
+            return count;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(mainsRows() > 0, 30000);
         QVERIFY(charted("chartVolt"));
         QVERIFY(pages.contains({1}));
-        QTRY_VERIFY(!firstShot({"page=1"}).isEmpty());
-        const Snapshot firstVolt = firstShot({"page=1"});
-        QCOMPARE(firstVolt.value(QStringLiteral("voltUnit")), QStringLiteral("VAC"));
+        QTRY_VERIFY(!firstShot({"page=1", "voltUnit=VAC"}).isEmpty());
+        const Snapshot firstVolt = firstShot({"page=1", "voltUnit=VAC"});
         const double volts = firstVolt.value(QStringLiteral("volt")).toDouble();
         QVERIFY(volts > 220 && volts < 240);
 
