@@ -185,8 +185,8 @@ private Q_SLOTS:
         QCOMPARE(unresolved, missing);
         QCOMPARE(uartBridge()->deviceCount(), 1);
         SignalLog log(bridgeObject());
-        library.feed(id, "abc");
         QVERIFY(serialDevice()->open());
+        library.feed(id, "abc");
         QCOMPARE(serialDevice()->write("xyz"), 0);
         QCOMPARE(library.written(id), QByteArray("xyz"));
         QTRY_COMPARE(log.bytes(), QByteArray("abc"));
@@ -323,9 +323,10 @@ private Q_SLOTS:
         // Room for all of it: delivery and chunking alone, not the FIFO.
         QCOMPARE(sim.setReceiveBuffer(id, 1 << 20), 0);
         const QByteArray sent = randomBytes(12000);
-        sim.feed(id, sent);
         SignalLog log(bridgeObject());
+        // Fed once open: the open flushes what the line carried until then.
         QVERIFY(serialDevice()->open());
+        sim.feed(id, sent);
         QTRY_COMPARE_WITH_TIMEOUT(log.bytes().size(), sent.size(), 10000);
         QCOMPARE(log.bytes(), sent);
         for (const QByteArray &chunk : qAsConst(log.chunks)) {
