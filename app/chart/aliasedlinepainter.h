@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QLine>
 #include <QPolygon>
-#include <QRect>
 #include <QVector>
 
 #include <climits>
@@ -82,48 +81,4 @@ private:
     QPainter *painter = nullptr;
     // Per pixel column, the rows painted by the vertical lines.
     std::vector<Rows> covered;
-};
-
-// Paints solid width-1 polylines with integer vertices into a 32-bit image
-// whose device pixel ratio is not 1, pixel for pixel as QPainter paints them
-// there: the pen scales with the ratio, so QPainter strokes it as an outline
-// (square caps, bevel joins) and fills that without antialiasing. Such a fill
-// costs, on every row, every edge that crosses it, which for a polyline with
-// tall vertical runs side by side (a dense series) grows with their number.
-//
-// Inside one pixel column (logical) every segment is vertical; their strokes
-// unite into one band from the column's highest to its lowest row, and a join
-// between two vertical segments adds nothing. The band is filled here directly,
-// with the fill's own rule for pixel centres on its top and bottom edges. The
-// rest goes to QPainter as short pieces: from half a pixel into a column's
-// first vertical segment back through the column's first vertex, across to
-// the next column's first vertex and half a pixel into its first vertical
-// segment, and so on. The pieces keep every join and every segment that is not
-// vertical exactly; their square caps at the cuts end inside the bands. The
-// first and the last column of a polyline, where its own caps are, go to
-// QPainter whole. Exact where the scaled vertices and the pen's half width are
-// multiples of 1/64 device pixel, as at 125, 150, 175 and 200 %.
-//
-// At 200 % a logical pixel is two device pixels, so a piece moved by whole
-// logical pixels has its outline moved by whole device pixels: a piece between
-// neighbouring columns is painted here with the pixels QPainter paints for the
-// same shape, rendered once and kept, and a level piece (through any number of
-// columns that are not cut) with the pixels of its rectangles and one bevel.
-class ScaledLinePainter
-{
-public:
-    ScaledLinePainter(QImage &image, const QColor &color);
-
-    void drawPolyline(const QPolygon &polyline);
-
-private:
-    void addBand(QVector<QLine> &bands, int x, int top, int bottom) const;
-    bool addLevelPiece(QVector<QRect> &spans, const QPoint &vertex1, const QPoint &vertex2, bool turnsDown) const;
-    bool addPiece(QVector<QPoint> &pixels, bool firstFromAbove, const QPoint &vertex1, const QPoint &vertex2,
-                  bool lastDown) const;
-
-    QImage &target;
-    QColor penColor;
-    bool direct = false;
-    qreal ratio = 1.0;
 };

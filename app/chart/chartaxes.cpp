@@ -2,6 +2,7 @@
 
 #include "chartpoint.h"
 #include "chartscale.h"
+#include "devicegrid.h"
 
 #include <QPainter>
 
@@ -17,28 +18,32 @@ bool drawable(const QRect &plot)
 }
 
 // Draws the ticks with the current pen, then the grid lines dotted.
-void drawTicksAndGrid(QPainter &painter, const QVector<QLine> &ticks, const QVector<QLine> &grid)
+void drawTicksAndGrid(QPainter &painter, const DeviceGrid &grid, const QVector<QLine> &ticks,
+                      const QVector<QLine> &gridLines)
 {
     for (const QLine &tick : ticks)
-        painter.drawLine(tick);
+        painter.drawLine(grid.at(tick));
     const QPen pen = painter.pen();
-    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-    for (const QLine &line : grid)
-        painter.drawLine(line);
+    painter.setPen(grid.pen(pen.color(), Qt::DotLine));
+    for (const QLine &line : gridLines)
+        painter.drawLine(grid.at(line));
     painter.setPen(pen);
 }
 
-void drawYPass(QPainter &painter, const AxesLayout &layout, const QVector<int> &rows, bool downward)
+void drawYTicks(QPainter &painter, const DeviceGrid &grid, const QRect &plot, const QVector<int> &rows)
 {
-    const QRect &plot = layout.frame.plotRect;
     QVector<QLine> ticks;
-    QVector<QLine> grid;
+    QVector<QLine> gridLines;
     for (int y : rows) {
         ticks << QLine(plot.left(), y, plot.left() - 5, y);
-        grid << QLine(plot.left(), y, plot.left() + plot.width(), y);
+        gridLines << QLine(plot.left(), y, plot.left() + plot.width(), y);
     }
-    drawTicksAndGrid(painter, ticks, grid);
+    drawTicksAndGrid(painter, grid, ticks, gridLines);
+}
 
+void drawYLabels(QPainter &painter, const AxesLayout &layout, const QVector<int> &rows, bool downward)
+{
+    const QRect &plot = layout.frame.plotRect;
     const QFontMetrics fm(painter.font());
     const int h = fm.height();
     for (int l = 0; l < rows.size(); ++l) {
@@ -81,7 +86,7 @@ AxesLayout axesLayout(const AxesFrame &frame, const ChartScale &scale, int first
     return layout;
 }
 
-void drawAxes(QPainter &painter, const AxesLayout &layout, const QVector<ChartPoint *> &points)
+void drawAxisLines(QPainter &painter, const AxesLayout &layout, const DeviceGrid &grid)
 {
     const AxesFrame &frame = layout.frame;
     const QRect &plot = frame.plotRect;
@@ -89,18 +94,29 @@ void drawAxes(QPainter &painter, const AxesLayout &layout, const QVector<ChartPo
     const int R = plot.right();
     const int T = plot.top();
     const int B = plot.bottom();
-    const int W = plot.width();
-    const int H = plot.height();
+    painter.setPen(grid.pen(painter.pen().color()));
 
-    painter.drawLine(L - 1, B + 1, R + 1, B + 1);
+    painter.drawLine(grid.at(QLine(L - 1, B + 1, R + 1, B + 1)));
     QVector<QLine> ticks;
-    QVector<QLine> grid;
+    QVector<QLine> gridLines;
     for (int x : layout.xColumns) {
         ticks << QLine(x, B, x, B + 5);
-        grid << QLine(x, T, x, B);
+        gridLines << QLine(x, T, x, B);
     }
-    drawTicksAndGrid(painter, ticks, grid);
+    drawTicksAndGrid(painter, grid, ticks, gridLines);
 
+    painter.drawLine(grid.at(QLine(frame.leftMargin - 1, frame.topMargin - 1, frame.leftMargin - 1, B + 1)));
+    if (!drawable(plot))
+        return;
+    drawYTicks(painter, grid, plot, layout.upRows);
+    drawYTicks(painter, grid, plot, layout.downRows);
+}
+
+void drawAxisLabels(QPainter &painter, const AxesLayout &layout, const QVector<ChartPoint *> &points)
+{
+    const AxesFrame &frame = layout.frame;
+    const QRect &plot = frame.plotRect;
+    const int B = plot.bottom();
     const QFontMetrics fm(painter.font());
     const int h = fm.height();
     for (int d = 0; d < layout.xLabelPoints.size(); ++d) {
@@ -108,23 +124,21 @@ void drawAxes(QPainter &painter, const AxesLayout &layout, const QVector<ChartPo
         const int w = fm.horizontalAdvance(text);
         painter.drawText(QRect(layout.xColumns[d] - w / 2, B + 7, w, h), Centred, text);
     }
-
-    painter.drawLine(frame.leftMargin - 1, frame.topMargin - 1, frame.leftMargin - 1, B + 1);
     if (!drawable(plot))
         return;
-    drawYPass(painter, layout, layout.upRows, false);
-    drawYPass(painter, layout, layout.downRows, true);
+    drawYLabels(painter, layout, layout.upRows, false);
+    drawYLabels(painter, layout, layout.downRows, true);
 
     const int wT = fm.horizontalAdvance(frame.yAxisTitle);
     const int wP = fm.horizontalAdvance(QStringLiteral("000.0k "));
     painter.save();
-    painter.translate((frame.leftMargin - wP) / 2 - h / 2, wT / 2 + H / 2 + T);
+    painter.translate((frame.leftMargin - wP) / 2 - h / 2, wT / 2 + plot.height() / 2 + plot.top());
     painter.rotate(-90);
     painter.drawText(QRect(0, 0, wT, h), Centred, frame.yAxisTitle);
     painter.restore();
 
     // Centred under the plot area.
     const int wX = fm.horizontalAdvance(frame.xAxisTitle);
-    painter.drawText(QRect(L + W / 2 - wX / 2, B + h + (frame.bottomMargin - h) / 2, wX, h), Centred,
-                     frame.xAxisTitle);
+    painter.drawText(QRect(plot.left() + plot.width() / 2 - wX / 2, B + h + (frame.bottomMargin - h) / 2, wX, h),
+                     Centred, frame.xAxisTitle);
 }

@@ -7,6 +7,7 @@
 class QPainter;
 struct ChartPoint;
 struct ChartScale;
+struct DeviceGrid;
 
 // What the axes of a chart are drawn from, besides the scale.
 struct AxesFrame
@@ -39,6 +40,10 @@ struct AxesLayout
 // A plot area without width or height gets the axis lines only.
 AxesLayout axesLayout(const AxesFrame &frame, const ChartScale &scale, int firstIndex, int pointCount);
 
-// Draws the axis lines, ticks, dotted grid, labels and titles with the painter's
-// current pen and font; the x labels are times of `points`.
-void drawAxes(QPainter &painter, const AxesLayout &layout, const QVector<ChartPoint *> &points);
+// Draws the axis lines, ticks and dotted grid in the pen's colour, with a
+// painter on the device pixels (no transform), at the grid's device positions.
+void drawAxisLines(QPainter &painter, const AxesLayout &layout, const DeviceGrid &grid);
+
+// Draws the labels and titles with the painter's current pen and font, in
+// logical coordinates; the x labels are times of `points`.
+void drawAxisLabels(QPainter &painter, const AxesLayout &layout, const QVector<ChartPoint *> &points);

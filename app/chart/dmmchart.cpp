@@ -4,12 +4,16 @@
 #include "chartaxes.h"
 #include "chartline.h"
 #include "chartpoint.h"
+#include "devicegrid.h"
 #include "imagefile.h"
 #include "polylinedecimation.h"
+#include "widelinepainter.h"
 
 #include <QMouseEvent>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 #include <algorithm>
@@ -33,6 +37,20 @@ QPixmap layer(const QSize &size, qreal ratio)
     QPixmap pixmap(size * ratio);
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
+}
+
+// Paints on the layer's device pixels, without the ratio's scale: where the
+// lines go by the line rule.
+template <typename Paint>
+void paintDevicePixels(QPixmap &pixmap, Paint paint)
+{
+    const qreal ratio = pixmap.devicePixelRatio();
+    pixmap.setDevicePixelRatio(1);
+    {
+        QPainter painter(&pixmap);
+        paint(painter);
+    }
+    pixmap.setDevicePixelRatio(ratio);
 }
 } // namespace
 
@@ -216,20 +234,55 @@ void DMMChart::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
 }
 
-void DMMChart::paintEvent(QPaintEvent *event)
+void DMMChart::paintEvent(QPaintEvent *)
 {
+    // The layers are rendered at the device pixel ratio of the screen the
+    // widget is on; after a move to another screen they are rendered anew.
+    if (backgroundLayer.devicePixelRatio() != devicePixelRatioF())
+        needRescale = true;
+    composeLayers();
+    QPainter painter(this);
+    // One to one: without the ratio's scale the layer's pixels are copied to
+    // the device as they are, never resampled, also at a fractional ratio.
+    const qreal ratio = finalLayer.devicePixelRatio();
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.drawPixmap(QRectF(finalLayer.rect()), finalLayer, QRectF(finalLayer.rect()));
+    drawFrameLines(painter, finalLayer.size());
+}
+
+// The frame the style draws at ratio 1, drawn by the line rule over the edges
+// of the device image: each of its lines lineWidth() device pixels wide, so
+// that no edge falls outside the image or leaves a seam at a fractional ratio.
+void DMMChart::drawFrameLines(QPainter &painter, const QSize &deviceSize)
+{
+    if (frameWidth() <= 0)
+        return;
+    constexpr int Probe = 16;
+    QImage probe(Probe, Probe, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
     {
-        QPainter painter(this);
-        // The layers are rendered at the device pixel ratio of the screen the
-        // widget is on; after a move to another screen they are rendered anew.
-        if (backgroundLayer.devicePixelRatio() != devicePixelRatioF())
-            needRescale = true;
-        composeLayers();
-        // At the layers' own ratio the pixmap lands pixel for pixel on the device,
-        // also where the widget's size times a fractional ratio was rounded.
-        painter.drawPixmap(QPointF(0, 0), finalLayer);
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        option.rect = probe.rect();
+        QPainter probePainter(&probe);
+        style()->drawControl(QStyle::CE_ShapedFrame, &option, &probePainter, this);
     }
-    QFrame::paintEvent(event);
+    const DeviceGrid grid{devicePixelRatioF()};
+    const int w = grid.lineWidth();
+    const int width = deviceSize.width();
+    const int height = deviceSize.height();
+    const auto edge = [&painter](const QRgb colour, const QRect &rect) {
+        if (qAlpha(colour) != 0)
+            painter.fillRect(rect, QColor::fromRgba(colour));
+    };
+    for (int k = std::min(frameWidth(), Probe / 2) - 1; k >= 0; --k) {
+        const int d = grid.at(k);
+        const int m = Probe / 2;
+        edge(probe.pixel(m, k), QRect(0, d, width, w));
+        edge(probe.pixel(m, Probe - 1 - k), QRect(0, height - d - w, width, w));
+        edge(probe.pixel(k, m), QRect(d, 0, w, height));
+        edge(probe.pixel(Probe - 1 - k, m), QRect(width - d - w, 0, w, height));
+    }
 }
 
 // Recomposes the layers whose inputs changed. A layer that adds nothing to the one
@@ -250,11 +303,12 @@ void DMMChart::composeLayers()
         if (!backgroundValid || !sameDevice || layout != backgroundLayout || backgroundGeneration != pointsGeneration) {
             if (!sameDevice)
                 backgroundLayer = layer(size(), ratio);
+            paintDevicePixels(backgroundLayer, [&](QPainter &painter) {
+                painter.fillRect(backgroundLayer.rect(), backgroundColor);
+                drawAxisLines(painter, layout, DeviceGrid{ratio});
+            });
             QPainter painter(&backgroundLayer);
-            painter.fillRect(0, 0, width(), height(), backgroundColor);
-            painter.save();
-            drawAxes(painter, layout, series0->points());
-            painter.restore();
+            drawAxisLabels(painter, layout, series0->points());
             backgroundLayout = std::move(layout);
             backgroundGeneration = pointsGeneration;
             backgroundValid = true;
@@ -268,7 +322,9 @@ void DMMChart::composeLayers()
             // Painted as an image, which the series painter writes into directly;
             // the pixmap then takes the image's pixels over without a copy.
             QImage image = linesImageOnBackground();
+            image.setDevicePixelRatio(1);
             drawSeries(image);
+            image.setDevicePixelRatio(backgroundLayer.devicePixelRatio());
             linesBackground = backgroundRenders;
             linesLayer = QPixmap::fromImage(std::move(image));
             changed = true;
@@ -279,22 +335,16 @@ void DMMChart::composeLayers()
     if (redrawSelection || changed) {
         redrawSelection = false;
         selectionLayer = linesLayer;
-        if (selecting) {
-            QPainter painter(&selectionLayer);
-            drawSelection(&painter);
-        }
+        if (selecting)
+            paintDevicePixels(selectionLayer, [this](QPainter &painter) { drawSelection(&painter); });
         changed = true;
     }
     if (redrawIndicator || changed) {
         if (!indicatorTimer->isActive())
             redrawIndicator = false;
         finalLayer = selectionLayer;
-        if (hasData() && indicatorVisible) {
-            QPainter painter(&finalLayer);
-            painter.save();
-            drawIndicator(&painter);
-            painter.restore();
-        }
+        if (hasData() && indicatorVisible)
+            drawIndicator();
     }
 }
 
@@ -319,36 +369,30 @@ QImage DMMChart::linesImageOnBackground()
         || image.bytesPerLine() != background.bytesPerLine())
         return background;
     // Over a background rendered anew, the whole of it.
-    if (linesBackground != backgroundRenders || seriesRows.size() != size_t(width())) {
+    if (linesBackground != backgroundRenders || seriesRows.size() != size_t(image.width())) {
         std::memcpy(image.bits(), background.constBits(), size_t(background.sizeInBytes()));
         return image;
     }
-    // In strips of 16 device pixel columns, the rows that the strip's logical
-    // columns (and one more on each side) may have been painted in; copied
-    // back a row at a time, in runs of neighbouring strips.
+    // In strips of 16 device pixel columns, the rows that the strip's columns
+    // may have been painted in; copied back a row at a time, in runs of
+    // neighbouring strips.
     constexpr int Strip = 16;
-    const qreal ratio = image.devicePixelRatio();
     const int deviceWidth = image.width();
     const int deviceHeight = image.height();
     const int strips = (deviceWidth + Strip - 1) / Strip;
-    const int lastColumn = int(seriesRows.size()) - 1;
     std::vector<std::pair<int, int>> stripRows(size_t(strips) + 1, {0, 0});
     int rowTop = deviceHeight;
     int rowEnd = 0;
     for (int k = 0; k < strips; ++k) {
-        const int left = k * Strip;
-        const int first = std::max(0, int(std::floor((left - 1) / ratio)) - 1);
-        const int last = std::min(lastColumn, int(std::floor((left + Strip) / ratio)) + 1);
         int top = INT_MAX;
         int end = INT_MIN;
-        for (int x = first; x <= last; ++x) {
+        for (int x = k * Strip; x < std::min(deviceWidth, (k + 1) * Strip); ++x) {
             top = std::min(top, seriesRows[size_t(x)].first);
             end = std::max(end, seriesRows[size_t(x)].second);
         }
         if (top >= end)
             continue;
-        stripRows[size_t(k)] = {int(qBound(0.0, std::floor(top * ratio) - 1, qreal(deviceHeight))),
-                                int(qBound(0.0, std::ceil(end * ratio) + 1, qreal(deviceHeight)))};
+        stripRows[size_t(k)] = {std::max(0, top), std::min(end, deviceHeight)};
         rowTop = std::min(rowTop, stripRows[size_t(k)].first);
         rowEnd = std::max(rowEnd, stripRows[size_t(k)].second);
     }
@@ -399,50 +443,50 @@ void DMMChart::rescale()
     }
 }
 
-// At device pixel ratio 1 the width-1 pen covers one pixel, and the series
-// painter steps it as QPainter would. At any other ratio QPainter scales the
-// pen with the vertices and strokes it as an outline, which the scaled painter
-// reproduces.
+// Paints on the device pixels of an image without a transform. A 1-pixel pen
+// (ratios below 2) is stepped by the series painter as QPainter steps it; a
+// wider one QPainter strokes as an outline, which the wide painter reproduces.
 void DMMChart::drawSeries(QImage &image)
 {
-    seriesRows.assign(size_t(std::max(0, width())), {INT_MAX, INT_MIN});
+    seriesRows.assign(size_t(std::max(0, image.width())), {INT_MAX, INT_MIN});
     if (plotRect.width() <= 0 || plotRect.height() <= 0)
         return;
-    const PolylineMapping mapping{firstIndex, scale.xStep, plotRect.left(), scale.zeroLineY, scale.yScale};
-    const bool onePixel = image.devicePixelRatio() == 1.0;
+    const DeviceGrid grid{devicePixelRatioF()};
+    const PolylineMapping mapping{firstIndex, scale.xStep, plotRect.left(), scale.zeroLineY, scale.yScale, grid};
+    const int w = grid.lineWidth();
     for (const ChartLine *line : qAsConst(lines)) {
         if (line->size() == 0)
             continue;
         const DecimatedSeries series =
             decimatedSeries(line->values(), firstIndex, lastIndex, mapping, line->columnCache(),
-                            onePixel ? SeriesPen::OnePixel : SeriesPen::Outline);
+                            w == 1 ? SeriesPen::OnePixel : SeriesPen::Outline);
         for (const QLine &column : series.columns)
-            markSeriesRows(column.p1(), column.p2());
+            markSeriesRows(column.p1(), column.p2(), w);
         for (const QPolygon &polyline : series.polylines) {
             for (int i = 0; i < polyline.size(); ++i)
-                markSeriesRows(polyline.at(i > 0 ? i - 1 : 0), polyline.at(i));
+                markSeriesRows(polyline.at(i > 0 ? i - 1 : 0), polyline.at(i), w);
         }
-        if (onePixel) {
+        if (w == 1) {
             AliasedLinePainter painter(image, line->color());
             painter.drawLines(series.columns);
             for (const QPolygon &polyline : series.polylines)
                 painter.drawPolyline(polyline);
         } else {
-            ScaledLinePainter painter(image, line->color());
+            WideLinePainter painter(image, grid.pen(line->color()));
             for (const QPolygon &polyline : series.polylines)
                 painter.drawPolyline(polyline);
         }
     }
 }
 
-// A segment's stroke, a width-1 pen with square caps, stays within a pixel of
-// the segment's bounding box.
-void DMMChart::markSeriesRows(const QPoint &a, const QPoint &b)
+// A segment's stroke, a pen w device pixels wide with square caps, stays
+// within w pixels of the segment's bounding box.
+void DMMChart::markSeriesRows(const QPoint &a, const QPoint &b, int w)
 {
-    const int first = std::max(0, std::min(a.x(), b.x()) - 1);
-    const int last = std::min(int(seriesRows.size()) - 1, std::max(a.x(), b.x()) + 1);
-    const int top = std::max(INT_MIN + 1, std::min(a.y(), b.y())) - 1;
-    const int end = std::min(INT_MAX - 2, std::max(a.y(), b.y())) + 2;
+    const int first = std::max(0, std::min(a.x(), b.x()) - w);
+    const int last = std::min(int(seriesRows.size()) - 1, std::max(a.x(), b.x()) + w);
+    const int top = std::max(INT_MIN + w, std::min(a.y(), b.y())) - w;
+    const int end = std::min(INT_MAX - w - 1, std::max(a.y(), b.y())) + w + 1;
     for (int x = first; x <= last; ++x) {
         std::pair<int, int> &rows = seriesRows[size_t(x)];
         rows.first = std::min(rows.first, top);
@@ -452,20 +496,23 @@ void DMMChart::markSeriesRows(const QPoint &a, const QPoint &b)
 
 void DMMChart::drawSelection(QPainter *painter)
 {
+    const DeviceGrid grid{devicePixelRatioF()};
     const int L = plotRect.left();
     const int T = plotRect.top();
-    painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter->setPen(grid.pen(Qt::black, Qt::DotLine));
     painter->setBrush(Qt::NoBrush);
     const QPoint corners[] = {
-        {L + selectionStart.x(), T + selectionStart.y()},
-        {L + selectionEnd.x(), T + selectionStart.y()},
-        {L + selectionEnd.x(), T + selectionEnd.y()},
-        {L + selectionStart.x(), T + selectionEnd.y()},
+        grid.at(QPoint(L + selectionStart.x(), T + selectionStart.y())),
+        grid.at(QPoint(L + selectionEnd.x(), T + selectionStart.y())),
+        grid.at(QPoint(L + selectionEnd.x(), T + selectionEnd.y())),
+        grid.at(QPoint(L + selectionStart.x(), T + selectionEnd.y())),
     };
     painter->drawPolygon(corners, 4, Qt::OddEvenFill);
 }
 
-void DMMChart::drawIndicator(QPainter *painter)
+// The read-out on the final layer: its line on the device pixels by the line
+// rule, its texts in logical coordinates.
+void DMMChart::drawIndicator()
 {
     if (indicatorIndex == -1)
         return;
@@ -475,12 +522,17 @@ void DMMChart::drawIndicator(QPainter *painter)
     if (indicatorIndex < 0)
         return;
 
-    painter->setPen(QPen(indicatorColor, 1));
-    const QFontMetrics fm(painter->font());
-    const int h = fm.height();
     const int x = plotRect.left() + series0->screenX(indicatorIndex);
-    painter->drawLine(x, plotRect.top(), x, plotRect.bottom());
+    const DeviceGrid grid{devicePixelRatioF()};
+    paintDevicePixels(finalLayer, [&](QPainter &painter) {
+        painter.setPen(grid.pen(indicatorColor));
+        painter.drawLine(grid.at(QLine(x, plotRect.top(), x, plotRect.bottom())));
+    });
 
+    QPainter painter(&finalLayer);
+    painter.setPen(QPen(indicatorColor, 1));
+    const QFontMetrics fm(painter.font());
+    const int h = fm.height();
     int tx = x;
     int ty = plotRect.top();
     for (const ChartLine *line : qAsConst(lines)) {
@@ -495,7 +547,7 @@ void DMMChart::drawIndicator(QPainter *painter)
             tx = tx - w - 2;
         else
             tx = tx + 2;
-        painter->drawText(QRect(tx, ty - h, w, h), Centred, text);
+        painter.drawText(QRect(tx, ty - h, w, h), Centred, text);
         ty = ty - h + 1;
     }
 }

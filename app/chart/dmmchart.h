@@ -80,11 +80,12 @@ protected:
 private:
     void composeLayers();
     QImage linesImageOnBackground();
-    void markSeriesRows(const QPoint &a, const QPoint &b);
+    void markSeriesRows(const QPoint &a, const QPoint &b, int w);
     void rescale();
     void drawSeries(QImage &image);
     void drawSelection(QPainter *painter);
-    void drawIndicator(QPainter *painter);
+    void drawIndicator();
+    void drawFrameLines(QPainter &painter, const QSize &deviceSize);
     QPoint plotOffset(const QPoint &position) const;
 
     int leftMargin = 60;
@@ -126,7 +127,7 @@ private:
     quint64 pointsGeneration = 0;
     quint64 backgroundGeneration = 0;
 
-    // Per logical pixel column, the rows [first, second) that the series in the
+    // Per device pixel column, the rows [first, second) that the series in the
     // lines layer may have painted, and which rendering of the background that
     // layer was painted over.
     std::vector<std::pair<int, int>> seriesRows;

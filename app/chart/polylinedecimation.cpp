@@ -42,9 +42,9 @@ public:
         }
         // The end segments stay exactly as they are, so the pen's caps fall alike.
         polygon << vertex(first) << vertex(first + 1);
-        int end = lastInColumn(first + 1, last - 1, mapping.x(first + 1));
+        int end = lastInColumn(first + 1, last - 1, mapping.column(first + 1));
         for (int i = first + 1; i <= last - 1;) {
-            const int nextEnd = end < last - 1 ? lastInColumn(end + 1, last - 1, mapping.x(end + 1)) : end;
+            const int nextEnd = end < last - 1 ? lastInColumn(end + 1, last - 1, mapping.column(end + 1)) : end;
             values.prefetchEnd(nextEnd);
             appendColumn(i, end);
             i = end + 1;
@@ -79,16 +79,16 @@ private:
         polygon << p;
     }
 
-    // Last index in first ... last that still lands in pixel column `column`.
+    // Last index in first ... last that still lands in logical pixel column `column`.
     int lastInColumn(int first, int last, int column) const
     {
         const double reach = std::ceil((column + 1 - mapping.left) / mapping.xStep);
         int j = last;
         if (reach < double(last - mapping.viewFirst))
             j = std::max(first, mapping.viewFirst + static_cast<int>(reach) - 1);
-        while (j < last && mapping.x(j + 1) == column)
+        while (j < last && mapping.column(j + 1) == column)
             ++j;
-        while (j > first && mapping.x(j) > column)
+        while (j > first && mapping.column(j) > column)
             --j;
         return j;
     }
@@ -129,7 +129,7 @@ private:
         }
         const int column = mapping.x(i0);
         ColumnCache::Column scratch;
-        ColumnCache::Column &found = cache ? cache->at(column, mapping) : scratch;
+        ColumnCache::Column &found = cache ? cache->at(mapping.column(i0), mapping) : scratch;
         if (!stillHolds(found, i0, j))
             found = denseColumn(i0, j, column);
         found.first = i0;
@@ -223,10 +223,11 @@ private:
 
 ColumnCache::Column &ColumnCache::at(int x, const PolylineMapping &mapping)
 {
-    if (mapping.zeroLineY != zeroLineY || mapping.yScale != yScale) {
+    if (mapping.zeroLineY != zeroLineY || mapping.yScale != yScale || mapping.grid.ratio != ratio) {
         columns.clear();
         zeroLineY = mapping.zeroLineY;
         yScale = mapping.yScale;
+        ratio = mapping.grid.ratio;
     }
     const size_t slot = size_t(std::max(x, 0));
     if (slot >= columns.size())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chartscale.h"
+#include "devicegrid.h"
 
 #include <QLine>
 #include <QPolygon>
@@ -11,7 +12,10 @@
 class MinMaxPyramid;
 
 // Where the points of a view land on the screen: view index k = index - viewFirst
-// goes to x = trunc(k * xStep + left), a value v to y = trunc(zeroLineY - yScale * v).
+// goes to the logical pixel column trunc(k * xStep + left), a value v to the
+// logical row trunc(zeroLineY - yScale * v); x and y are those in device pixels.
+// The device coordinate rises with the logical one, so the points of one logical
+// column share one device column and their order of rows stays.
 struct PolylineMapping
 {
     int viewFirst = 0;
@@ -19,15 +23,16 @@ struct PolylineMapping
     int left = 0;
     int zeroLineY = 0;
     double yScale = 0.0;
+    DeviceGrid grid;
 
-    int x(int index) const { return ChartMath::truncToInt((index - viewFirst) * xStep + left); }
-    int y(double value) const { return ChartMath::truncToInt(zeroLineY - yScale * value); }
+    int column(int index) const { return ChartMath::truncToInt((index - viewFirst) * xStep + left); }
+    int x(int index) const { return grid.at(column(index)); }
+    int y(double value) const { return grid.at(ChartMath::truncToInt(zeroLineY - yScale * value)); }
 };
 
-// How the decimated series will be drawn. OnePixel: a 1-pixel square-capped
-// pen, stepped pixel by pixel (no transform). Outline: a pen that QPainter
-// strokes as an outline and fills, as it does a width-1 pen scaled to a device
-// pixel ratio other than 1.
+// How the decimated series will be drawn, in device pixels without a transform.
+// OnePixel: a 1-pixel square-capped pen, stepped pixel by pixel. Outline: a
+// wider pen, which QPainter strokes as an outline and fills.
 enum class SeriesPen { OnePixel, Outline };
 
 // What draws the points first ... last: polylines, broken at non-finite values,
@@ -75,14 +80,15 @@ public:
     };
 
     void clear() { columns.clear(); }
-    // The entry of pixel column x under this row mapping; all entries are
-    // dropped when the mapping differs from the last one.
+    // The entry of logical pixel column x under this row mapping; all entries
+    // are dropped when the mapping differs from the last one.
     Column &at(int x, const PolylineMapping &mapping);
 
 private:
     std::vector<Column> columns;
     int zeroLineY = 0;
     double yScale = 0.0;
+    qreal ratio = 1.0;
 };
 
 DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping,

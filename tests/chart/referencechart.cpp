@@ -100,12 +100,31 @@ View rescale(const QVector<ChartPoint *> &points, const QRect &plot, bool zoomed
     return view;
 }
 
+// A logical coordinate on the device: rounded from its place at the ratio.
+int device(int c, qreal ratio)
+{
+    return static_cast<int>(std::floor(c * ratio + 0.5));
+}
+
+QPoint device(const QPoint &p, qreal ratio)
+{
+    return QPoint(device(p.x(), ratio), device(p.y(), ratio));
+}
+
+// A line one logical pixel wide: max(1, floor(ratio)) device pixels.
+QPen devicePen(const QColor &color, qreal ratio, Qt::PenStyle style)
+{
+    QPen pen(color, std::max(1, static_cast<int>(std::floor(ratio + 1e-9))), style);
+    pen.setCosmetic(true);
+    return pen;
+}
+
 void drawSeries(QPainter &painter, const QVector<ChartPoint *> &points, const View &view, const QRect &plot,
-                const QColor &color)
+                const QColor &color, qreal ratio)
 {
     if (points.isEmpty())
         return;
-    painter.setPen(QPen(color, 1));
+    painter.setPen(devicePen(color, ratio, Qt::SolidLine));
     QPolygon polyline;
     for (int i = view.firstIndex; i <= view.lastIndex; ++i) {
         const double v = points[i]->value;
@@ -116,8 +135,9 @@ void drawSeries(QPainter &painter, const QVector<ChartPoint *> &points, const Vi
             continue;
         }
         const int k = i - view.firstIndex;
-        polyline << QPoint(static_cast<int>(k * view.scale.xStep + plot.left()),
-                           static_cast<int>(view.scale.zeroLineY - view.scale.yScale * v));
+        polyline << device(QPoint(static_cast<int>(k * view.scale.xStep + plot.left()),
+                                  static_cast<int>(view.scale.zeroLineY - view.scale.yScale * v)),
+                           ratio);
     }
     if (!polyline.isEmpty())
         painter.drawPolyline(polyline);
@@ -175,8 +195,13 @@ QString yLabel(int l, double yTickStep, int precision, bool downward)
 
 } // namespace
 
-void drawAxes(QPainter &painter, const QSize &size, const Settings &settings, const QVector<ChartPoint *> &points,
-              const View &view)
+// A line from logical (x1, y1) to (x2, y2), drawn on the device.
+void drawLine(QPainter &painter, qreal ratio, int x1, int y1, int x2, int y2)
+{
+    painter.drawLine(device(QPoint(x1, y1), ratio), device(QPoint(x2, y2), ratio));
+}
+
+void drawAxisLines(QPainter &painter, const QSize &size, const Settings &settings, const View &view, qreal ratio)
 {
     const QRect plot = settings.plotRect(size);
     const int L = plot.left();
@@ -186,25 +211,66 @@ void drawAxes(QPainter &painter, const QSize &size, const Settings &settings, co
     const int W = plot.width();
     const int H = plot.height();
     const ChartScale &s = view.scale;
-    const QFontMetrics fm(painter.font());
-    const int h = fm.height();
-    const QPen dotted(Qt::black, 1, Qt::DotLine);
+    const QPen solid = devicePen(Qt::black, ratio, Qt::SolidLine);
+    const QPen dotted = devicePen(Qt::black, ratio, Qt::DotLine);
+    painter.setPen(solid);
 
     // X-axis line.
-    painter.drawLine(L - 1, B + 1, R + 1, B + 1);
+    drawLine(painter, ratio, L - 1, B + 1, R + 1, B + 1);
 
     // X ticks, then the vertical grid dotted.
     for (int d = 0; d < s.xTickCount; ++d) {
         const int x = static_cast<int>(d * s.xTickSpacing + L + 0.5);
-        painter.drawLine(x, B, x, B + 5);
+        drawLine(painter, ratio, x, B, x, B + 5);
     }
-    QPen pen = painter.pen();
     painter.setPen(dotted);
     for (int d = 0; d < s.xTickCount; ++d) {
         const int x = static_cast<int>(d * s.xTickSpacing + L + 0.5);
-        painter.drawLine(x, T, x, B);
+        drawLine(painter, ratio, x, T, x, B);
     }
-    painter.setPen(pen);
+    painter.setPen(solid);
+
+    // Y-axis line.
+    drawLine(painter, ratio, settings.leftMargin - 1, settings.topMargin - 1, settings.leftMargin - 1, B + 1);
+
+    // Without a plot area the chart draws the two axis lines only.
+    if (W <= 0 || H <= 0)
+        return;
+
+    // Upward ticks and grid, then the downward ones.
+    for (int l = 0; l <= s.yTickCountUp; ++l) {
+        const int y = static_cast<int>(s.zeroLineY - l * s.yTickSpacing);
+        drawLine(painter, ratio, L, y, L - 5, y);
+    }
+    painter.setPen(dotted);
+    for (int l = 0; l <= s.yTickCountUp; ++l) {
+        const int y = static_cast<int>(s.zeroLineY - l * s.yTickSpacing);
+        drawLine(painter, ratio, L, y, L + W, y);
+    }
+    painter.setPen(solid);
+    for (int l = 0; l <= s.yTickCountDown; ++l) {
+        const int y = static_cast<int>(l * s.yTickSpacing + s.zeroLineY);
+        drawLine(painter, ratio, L, y, L - 5, y);
+    }
+    painter.setPen(dotted);
+    for (int l = 0; l <= s.yTickCountDown; ++l) {
+        const int y = static_cast<int>(l * s.yTickSpacing + s.zeroLineY);
+        drawLine(painter, ratio, L, y, L + W, y);
+    }
+}
+
+void drawAxisLabels(QPainter &painter, const QSize &size, const Settings &settings,
+                    const QVector<ChartPoint *> &points, const View &view)
+{
+    const QRect plot = settings.plotRect(size);
+    const int L = plot.left();
+    const int T = plot.top();
+    const int B = plot.bottom();
+    const int W = plot.width();
+    const int H = plot.height();
+    const ChartScale &s = view.scale;
+    const QFontMetrics fm(painter.font());
+    const int h = fm.height();
 
     // X labels: the time of the tick's point.
     for (int d = 0; d < s.xTickCount; ++d) {
@@ -213,44 +279,15 @@ void drawAxes(QPainter &painter, const QSize &size, const Settings &settings, co
         const int w = fm.horizontalAdvance(text);
         painter.drawText(QRect(x - w / 2, B + 7, w, h), Centred, text);
     }
-
-    // Y-axis line.
-    painter.drawLine(settings.leftMargin - 1, settings.topMargin - 1, settings.leftMargin - 1, B + 1);
-
-    // Without a plot area the chart draws the two axis lines only.
     if (W <= 0 || H <= 0)
         return;
 
-    // Upward ticks, grid and labels, then the downward ones.
-    for (int l = 0; l <= s.yTickCountUp; ++l) {
-        const int y = static_cast<int>(s.zeroLineY - l * s.yTickSpacing);
-        painter.drawLine(L, y, L - 5, y);
-    }
-    pen = painter.pen();
-    painter.setPen(dotted);
-    for (int l = 0; l <= s.yTickCountUp; ++l) {
-        const int y = static_cast<int>(s.zeroLineY - l * s.yTickSpacing);
-        painter.drawLine(L, y, L + W, y);
-    }
-    painter.setPen(pen);
     for (int l = 0; l <= s.yTickCountUp; ++l) {
         const int y = static_cast<int>(s.zeroLineY - l * s.yTickSpacing);
         const QString text = yLabel(l, s.yTickStep, settings.labelPrecision, false);
         const int w = fm.horizontalAdvance(text);
         painter.drawText(QRect(L - 5 - w - 2, y - h / 2, w, h), Centred, text);
     }
-
-    for (int l = 0; l <= s.yTickCountDown; ++l) {
-        const int y = static_cast<int>(l * s.yTickSpacing + s.zeroLineY);
-        painter.drawLine(L, y, L - 5, y);
-    }
-    pen = painter.pen();
-    painter.setPen(dotted);
-    for (int l = 0; l <= s.yTickCountDown; ++l) {
-        const int y = static_cast<int>(l * s.yTickSpacing + s.zeroLineY);
-        painter.drawLine(L, y, L + W, y);
-    }
-    painter.setPen(pen);
     for (int l = 0; l <= s.yTickCountDown; ++l) {
         const int y = static_cast<int>(l * s.yTickSpacing + s.zeroLineY);
         const QString text = yLabel(l, s.yTickStep, settings.labelPrecision, true);
@@ -277,17 +314,26 @@ QPixmap render(const QSize &size, qreal ratio, const Settings &settings, const Q
                const View &view)
 {
     const QRect plot = settings.plotRect(size);
-    QPixmap image(size * ratio);
+    // Lines on the device pixels, without a transform; text at the ratio's
+    // scale; the series over both.
+    QImage image(size * ratio, QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), settings.background);
+        drawAxisLines(painter, size, settings, view, ratio);
+    }
     image.setDevicePixelRatio(ratio);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, size.width(), size.height(), settings.background);
-    painter.save();
-    drawAxes(painter, size, settings, points, view);
-    painter.restore();
-    painter.save();
-    drawSeries(painter, points, view, plot, settings.seriesColor);
-    painter.restore();
-    return image;
+    {
+        QPainter painter(&image);
+        drawAxisLabels(painter, size, settings, points, view);
+    }
+    image.setDevicePixelRatio(1);
+    {
+        QPainter painter(&image);
+        drawSeries(painter, points, view, plot, settings.seriesColor, ratio);
+    }
+    image.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(image);
 }
 
 } // namespace ReferenceChart

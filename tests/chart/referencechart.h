@@ -50,20 +50,26 @@ double chooseYTickStep(double scale, double minPixels);
 View rescale(const QVector<ChartPoint *> &points, const QRect &plot, bool zoomed, int firstIndex,
              int lastIndex);
 
+// On the device pixels (a painter without a transform): each logical vertex at
+// round(c * ratio), a pen max(1, floor(ratio)) device pixels wide.
 void drawSeries(QPainter &painter, const QVector<ChartPoint *> &points, const View &view, const QRect &plot,
-                const QColor &color);
+                const QColor &color, qreal ratio);
 
 int indexAt(const QVector<int> &screenX, int x);
 
 // (a, b) of a drag from startX to endX; the view zooms when b - a > 0.
 QPair<int, int> zoomRange(const QVector<int> &screenX, int startX, int endX);
 
-// The axis lines, ticks, dotted grid, labels and titles, step by step.
-void drawAxes(QPainter &painter, const QSize &size, const Settings &settings, const QVector<ChartPoint *> &points,
-              const View &view);
+// The axis lines, ticks and dotted grid, step by step, on the device pixels as
+// drawSeries draws.
+void drawAxisLines(QPainter &painter, const QSize &size, const Settings &settings, const View &view, qreal ratio);
+
+// The labels and titles, in logical coordinates.
+void drawAxisLabels(QPainter &painter, const QSize &size, const Settings &settings,
+                    const QVector<ChartPoint *> &points, const View &view);
 
 // The whole widget image of a widget of this logical size at this device pixel
-// ratio: background, axes and labels, series.
+// ratio: background, axis lines, labels, series.
 QPixmap render(const QSize &size, qreal ratio, const Settings &settings, const QVector<ChartPoint *> &points,
                const View &view);
 

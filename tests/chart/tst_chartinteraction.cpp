@@ -95,12 +95,13 @@ bool repaintRequested(DMMChart &chart, const std::function<void()> &action)
     return counter.requests > 0;
 }
 
-// The pixel of an image of the chart (at the chart's device pixel ratio) that
-// lies at this logical point: a width-1 line there covers it at any ratio.
+// The pixel of an image of the chart (at the chart's device pixel ratio) at
+// the device position of this logical point, round(c * ratio): a line one
+// logical pixel wide there covers it at any ratio.
 QRgb pixelAt(const QImage &image, const DMMChart &chart, int x, int y)
 {
     const qreal ratio = chart.devicePixelRatioF();
-    return image.pixel(int(x * ratio), int(y * ratio));
+    return image.pixel(int(std::floor(x * ratio + 0.5)), int(std::floor(y * ratio + 0.5)));
 }
 
 } // namespace
@@ -453,9 +454,11 @@ private Q_SLOTS:
         }
         QVERIFY2(total / double(pixels) < 6.0, qPrintable(QString::number(total / double(pixels))));
         QVERIFY2(far < pixels / 50, qPrintable(QString::number(far)));
-        // The indicator line (at point 10, screenX 315) is in the export.
+        // The indicator line (at point 10, screenX 315) is in the export: dark
+        // and blue, as far as the JPEG's colour subsampling of a 1-pixel line
+        // leaves it.
         const QRgb line = pixelAt(exported, chart, chart.plotArea().left() + 315, chart.plotArea().top() + 200);
-        QVERIFY(qBlue(line) > 150 && qRed(line) < 120);
+        QVERIFY2(qBlue(line) > qRed(line) + 60 && qGray(line) < 160, qPrintable(QString::number(line, 16)));
 
         // The frame is the widget's, not the image's: the image's border is white.
         QCOMPARE(widget.pixel(0, widget.height() / 2) == qRgb(255, 255, 255), false);
