@@ -242,18 +242,31 @@ void DMMChart::paintEvent(QPaintEvent *)
         needRescale = true;
     composeLayers();
     QPainter painter(this);
-    // One to one: without the ratio's scale the layer's pixels are copied to
-    // the device as they are, never resampled, also at a fractional ratio.
+    // At a fractional ratio the widget's corners fall between device pixels;
+    // Qt shows the pixels from the rounded top-left corner to the rounded
+    // bottom-right one, which may be one more or one fewer than the layer has.
+    const QTransform toDevice = painter.deviceTransform();
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    const QPointF end = toDevice.map(QPointF(width(), height()));
+    const QPoint start(qRound(origin.x()), qRound(origin.y()));
+    const QRect shown(0, 0, qRound(end.x()) - start.x(), qRound(end.y()) - start.y());
+    // One to one from there: without the ratio's scale the layer's pixels are
+    // copied to the device as they are, never resampled.
     const qreal ratio = finalLayer.devicePixelRatio();
     painter.scale(1 / ratio, 1 / ratio);
-    painter.drawPixmap(QRectF(finalLayer.rect()), finalLayer, QRectF(finalLayer.rect()));
-    drawFrameLines(painter, finalLayer.size());
+    painter.translate(QPointF(start) - origin);
+    const QRect layerRect = finalLayer.rect();
+    painter.drawPixmap(layerRect, finalLayer, layerRect);
+    const QRegion uncovered = QRegion(shown).subtracted(layerRect);
+    for (const QRect &rect : uncovered)
+        painter.fillRect(rect, backgroundColor);
+    drawFrameLines(painter, shown);
 }
 
-// The frame the style draws at ratio 1, drawn by the line rule over the edges
-// of the device image: each of its lines lineWidth() device pixels wide, so
-// that no edge falls outside the image or leaves a seam at a fractional ratio.
-void DMMChart::drawFrameLines(QPainter &painter, const QSize &deviceSize)
+// The frame the style draws at ratio 1, drawn by the line rule along the edges
+// of the shown device pixels: each of its lines lineWidth() device pixels wide,
+// so that no edge falls outside them or leaves a seam at a fractional ratio.
+void DMMChart::drawFrameLines(QPainter &painter, const QRect &shown)
 {
     if (frameWidth() <= 0)
         return;
@@ -269,19 +282,17 @@ void DMMChart::drawFrameLines(QPainter &painter, const QSize &deviceSize)
     }
     const DeviceGrid grid{devicePixelRatioF()};
     const int w = grid.lineWidth();
-    const int width = deviceSize.width();
-    const int height = deviceSize.height();
     const auto edge = [&painter](const QRgb colour, const QRect &rect) {
         if (qAlpha(colour) != 0)
             painter.fillRect(rect, QColor::fromRgba(colour));
     };
-    for (int k = std::min(frameWidth(), Probe / 2) - 1; k >= 0; --k) {
+    constexpr int Middle = Probe / 2;
+    for (int k = std::min(frameWidth(), Middle) - 1; k >= 0; --k) {
         const int d = grid.at(k);
-        const int m = Probe / 2;
-        edge(probe.pixel(m, k), QRect(0, d, width, w));
-        edge(probe.pixel(m, Probe - 1 - k), QRect(0, height - d - w, width, w));
-        edge(probe.pixel(k, m), QRect(d, 0, w, height));
-        edge(probe.pixel(Probe - 1 - k, m), QRect(width - d - w, 0, w, height));
+        edge(probe.pixel(Middle, k), QRect(0, d, shown.width(), w));
+        edge(probe.pixel(Middle, Probe - 1 - k), QRect(0, shown.height() - d - w, shown.width(), w));
+        edge(probe.pixel(k, Middle), QRect(d, 0, w, shown.height()));
+        edge(probe.pixel(Probe - 1 - k, Middle), QRect(shown.width() - d - w, 0, w, shown.height()));
     }
 }
 

@@ -85,7 +85,7 @@ private:
     void drawSeries(QImage &image);
     void drawSelection(QPainter *painter);
     void drawIndicator();
-    void drawFrameLines(QPainter &painter, const QSize &deviceSize);
+    void drawFrameLines(QPainter &painter, const QRect &shown);
     QPoint plotOffset(const QPoint &position) const;
 
     int leftMargin = 60;

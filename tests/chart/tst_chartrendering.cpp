@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <cmath>
+
 // The fast chart against the literal reference: every pixel of the rendered view
 // (axes, labels, titles and series) and every indexAt result equal, over a table
 // of series, sizes and zooms. The suite runs once per device pixel ratio, which
@@ -110,6 +112,88 @@ private Q_SLOTS:
         const QPixmap shown = chart.grab();
         QCOMPARE(shown.devicePixelRatio(), expectedRatio());
         QCOMPARE(shown.size(), QSize(400, 300) * expectedRatio());
+    }
+
+    // A framed chart inside a window, at offsets and sizes that put its corners
+    // between device pixels: Qt shows it from its rounded top-left to its
+    // rounded bottom-right corner, and the frame is whole along those pixels,
+    // each edge max(1, floor(ratio)) device pixels of the style's colour with
+    // the chart's white right inside it, and no seam outside it.
+    void frameWhole_data()
+    {
+        QTest::addColumn<QPoint>("offset");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("at 0, 0") << QPoint(0, 0) << QSize(400, 300);
+        QTest::newRow("odd offset, odd size") << QPoint(7, 5) << QSize(401, 263);
+        QTest::newRow("other odd offset") << QPoint(13, 11) << QSize(333, 241);
+        QTest::newRow("even offset, odd size") << QPoint(10, 6) << QSize(359, 277);
+    }
+
+    void frameWhole()
+    {
+        QFETCH(QPoint, offset);
+        QFETCH(QSize, size);
+        QWidget window;
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        QPalette green = window.palette();
+        green.setColor(QPalette::Window, qRgb(10, 200, 10));
+        window.setPalette(green);
+        window.setAutoFillBackground(true);
+        window.resize(size + QSize(offset.x(), offset.y()) * 2);
+        auto *chart = new DMMChart(&window);
+        chart->setGeometry(QRect(offset, size));
+        chart->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+        ChartFixture::fill(*chart, ChartFixture::series(QStringLiteral("noisy"), 50));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QImage shown = image(window.grab());
+
+        const qreal r = ratio();
+        const auto device = [r](int c) { return int(std::floor(c * r + 0.5)); };
+        const int w = std::max(1, int(std::floor(r + 1e-9)));
+        const int left = device(offset.x());
+        const int top = device(offset.y());
+        const int right = device(offset.x() + size.width()) - 1;
+        const int bottom = device(offset.y() + size.height()) - 1;
+        const QRgb frame = shown.pixel(left, (top + bottom) / 2);
+        QVERIFY2(frame != qRgb(255, 255, 255) && frame != qRgb(10, 200, 10), qPrintable(QString::number(frame, 16)));
+        const QRgb outside = offset.isNull() ? frame : qRgb(10, 200, 10);
+        const auto expect = [&](int x, int y, QRgb colour, const char *what) {
+            if (x < 0 || y < 0 || x >= shown.width() || y >= shown.height())
+                return true;
+            if (shown.pixel(x, y) == colour)
+                return true;
+            qWarning("%s at (%d, %d): %x, expected %x", what, x, y, shown.pixel(x, y), colour);
+            return false;
+        };
+        // Along the middle of each edge, the rows or columns across it.
+        const int midX = (left + right) / 2;
+        const int midY = (top + bottom) / 2;
+        for (int k = 0; k < w; ++k) {
+            QVERIFY(expect(left + k, midY, frame, "left edge"));
+            QVERIFY(expect(right - k, midY, frame, "right edge"));
+            QVERIFY(expect(midX, top + k, frame, "top edge"));
+            QVERIFY(expect(midX, bottom - k, frame, "bottom edge"));
+        }
+        QVERIFY(expect(left + w, midY, qRgb(255, 255, 255), "inside the left edge"));
+        QVERIFY(expect(right - w, midY, qRgb(255, 255, 255), "inside the right edge"));
+        QVERIFY(expect(midX, top + w, qRgb(255, 255, 255), "inside the top edge"));
+        QVERIFY(expect(midX, bottom - w, qRgb(255, 255, 255), "inside the bottom edge"));
+        if (!offset.isNull()) {
+            QVERIFY(expect(left - 1, midY, outside, "left of the frame"));
+            QVERIFY(expect(right + 1, midY, outside, "right of the frame"));
+            QVERIFY(expect(midX, top - 1, outside, "above the frame"));
+            QVERIFY(expect(midX, bottom + 1, outside, "below the frame"));
+        }
+        // Each edge is whole: every pixel along it, corners to corners.
+        for (int x = left; x <= right; ++x) {
+            QVERIFY(expect(x, top, frame, "top edge"));
+            QVERIFY(expect(x, bottom, frame, "bottom edge"));
+        }
+        for (int y = top; y <= bottom; ++y) {
+            QVERIFY(expect(left, y, frame, "left edge"));
+            QVERIFY(expect(right, y, frame, "right edge"));
+        }
     }
 
     void sameAsReference_data()
