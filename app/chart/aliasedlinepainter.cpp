@@ -43,6 +43,15 @@ AliasedLinePainter::AliasedLinePainter(QImage &image, const QColor &color)
         width = image.width();
         height = image.height();
     }
+    clipEnd = image.width();
+}
+
+void AliasedLinePainter::setClip(int left, int end)
+{
+    clipLeft = std::max(0, left);
+    clipEnd = std::min(target.width(), end);
+    if (painter)
+        painter->setClipRect(QRect(clipLeft, 0, clipEnd - clipLeft, target.height()));
 }
 
 AliasedLinePainter::~AliasedLinePainter()
@@ -55,6 +64,8 @@ QPainter &AliasedLinePainter::fallback()
     if (!painter) {
         painter = new QPainter(&target);
         painter->setPen(QPen(penColor, 1));
+        if (clipLeft > 0 || clipEnd < target.width())
+            painter->setClipRect(QRect(clipLeft, 0, clipEnd - clipLeft, target.height()));
     }
     return *painter;
 }
@@ -147,7 +158,7 @@ void AliasedLinePainter::paintColumns(const std::vector<Rows> &columns)
     int firstRow = height;
     int endRow = 0;
     qint64 count = 0;
-    for (int x = 0; x < int(columns.size()); ++x) {
+    for (int x = clipLeft; x < std::min(clipEnd, int(columns.size())); ++x) {
         const Rows &rows = columns[size_t(x)];
         if (rows.top >= rows.end)
             continue;
@@ -279,7 +290,8 @@ void AliasedLinePainter::strokeAlong(StrokeState &state, int major1, int minor1,
         state.lastDir = dir;
         state.lastAxisAligned = axisAligned;
         if (Steep && inc == 0 && unsigned(minor >> 16) < unsigned(width)) {
-            paintColumn(minor >> 16, std::max(major, 0), std::min(std::max(end, major + 1), height));
+            if (inClip(minor >> 16))
+                paintColumn(minor >> 16, std::max(major, 0), std::min(std::max(end, major + 1), height));
         } else {
             do {
                 const Pixel p = pixelAt(major, minor >> 16);

@@ -27,6 +27,10 @@ public:
     AliasedLinePainter(QImage &image, const QColor &color);
     ~AliasedLinePainter();
 
+    // Paints only device columns left ... end - 1 from here on, as a clip
+    // rectangle of that width would.
+    void setClip(int left, int end);
+
     // As QPainter::drawPolyline and QPainter::drawLines. The rows that vertical
     // lines painted are remembered, and polylines drawn afterwards skip them in
     // their own vertical runs: the pixels are the same, painted once.
@@ -61,9 +65,10 @@ private:
     void stroke(StrokeState &state, QPoint from, QPoint to, int caps);
     template <bool Steep>
     void strokeAlong(StrokeState &state, int major1, int minor1, int major2, int minor2, int caps);
+    bool inClip(int x) const { return unsigned(x - clipLeft) < unsigned(clipEnd - clipLeft); }
     void plot(int x, int y)
     {
-        if (unsigned(x) < unsigned(width) && unsigned(y) < unsigned(height))
+        if (inClip(x) && unsigned(y) < unsigned(height))
             pixels[y * stride + x] = color;
     }
     void paintColumn(int x, int top, int end);
@@ -75,6 +80,8 @@ private:
     int stride = 0;
     int width = 0;
     int height = 0;
+    int clipLeft = 0;
+    int clipEnd = 0;
     QColor penColor;
     quint32 color;
     bool direct = false;

@@ -332,12 +332,7 @@ void DMMChart::composeLayers()
         if (hasData()) {
             // Painted as an image, which the series painter writes into directly;
             // the pixmap then takes the image's pixels over without a copy.
-            QImage image = linesImageOnBackground();
-            image.setDevicePixelRatio(1);
-            drawSeries(image);
-            image.setDevicePixelRatio(backgroundLayer.devicePixelRatio());
-            linesBackground = backgroundRenders;
-            linesLayer = QPixmap::fromImage(std::move(image));
+            linesLayer = QPixmap::fromImage(linesImage());
             changed = true;
         } else {
             linesLayer = backgroundLayer;
@@ -359,30 +354,96 @@ void DMMChart::composeLayers()
     }
 }
 
-// The background with the series about to be painted over it. The image that
-// the last series was painted into is reused where nothing else holds it, so
-// that no new image is allocated; where the background under it is still the
-// current one, only the pixels that series may have painted are copied back
-// from the background, instead of the whole image.
-QImage DMMChart::linesImageOnBackground()
+// The lines layer's image: the background with the series over it. The image
+// that the last series was painted into is reused where nothing else holds
+// it, so that no new image is allocated. Where the background under it is
+// still the current one, only what changed is painted again: the device
+// columns whose part of the series changed, or else the pixels the last
+// series may have painted, copied back from the background, and the whole
+// series over them.
+QImage DMMChart::linesImage()
 {
     const QImage background = backgroundLayer.toImage();
+    const DeviceGrid grid{backgroundLayer.devicePixelRatio()};
+    std::vector<DecimatedSeries> series = decimatedLines(grid);
+    QImage image = reusableLinesImage(background);
+    const bool sameBackground = !image.isNull() && linesBackground == backgroundRenders
+                                && seriesRows.size() == size_t(image.width()) && shownSeries.size() == series.size();
+    QVector<QPair<int, int>> ranges;
+    if (sameBackground)
+        ranges = changedColumns(shownSeries, series, grid.lineWidth(), image.width());
+    int changedWidth = 0;
+    for (const QPair<int, int> &range : qAsConst(ranges))
+        changedWidth += range.second - range.first;
+    if (sameBackground && changedWidth * 2 < image.width()) {
+        // Outside the changed columns the image already shows the new series,
+        // and painting a series over itself changes no pixel: the background
+        // goes back where the last series painted in the changed columns, and
+        // the series is painted over each of them, or, where there are many,
+        // once over the columns from the first to the last of them.
+        image.setDevicePixelRatio(1);
+        const qsizetype stride = image.bytesPerLine();
+        for (const QPair<int, int> &range : qAsConst(ranges)) {
+            int top = image.height();
+            int end = 0;
+            for (int x = range.first; x < range.second; ++x) {
+                top = std::min(top, seriesRows[size_t(x)].first);
+                end = std::max(end, seriesRows[size_t(x)].second);
+            }
+            for (int row = std::max(0, top); row < std::min(end, image.height()); ++row) {
+                const qsizetype offset = row * stride + qsizetype(range.first) * 4;
+                std::memcpy(image.bits() + offset, background.constBits() + offset,
+                            size_t(range.second - range.first) * 4);
+            }
+        }
+        constexpr int PaintedOneByOne = 4;
+        if (ranges.size() <= PaintedOneByOne) {
+            for (const QPair<int, int> &range : qAsConst(ranges))
+                drawSeries(image, series, grid, range.first, range.second);
+        } else {
+            drawSeries(image, series, grid, ranges.first().first, ranges.last().second);
+        }
+    } else {
+        if (image.isNull())
+            image = background;
+        else
+            restoreSeriesPixels(image, background);
+        image.setDevicePixelRatio(1);
+        drawSeries(image, series, grid, 0, image.width());
+    }
+    image.setDevicePixelRatio(grid.ratio);
+    markSeriesRows(series, grid.lineWidth(), image.width());
+    shownSeries = std::move(series);
+    linesBackground = backgroundRenders;
+    return image;
+}
+
+// The image that the last series was painted into, where nothing else holds
+// it and it has the background's layout, or a null image.
+QImage DMMChart::reusableLinesImage(const QImage &background)
+{
     const bool reusable = !linesLayer.isNull() && linesLayer.cacheKey() != backgroundLayer.cacheKey()
                           && linesLayer.size() == backgroundLayer.size()
                           && linesLayer.devicePixelRatio() == backgroundLayer.devicePixelRatio();
     if (!reusable)
-        return background;
+        return QImage();
     finalLayer = QPixmap();
     selectionLayer = QPixmap();
     QImage image = linesLayer.toImage();
     linesLayer = QPixmap();
     if (!image.isDetached() || image.format() != background.format()
         || image.bytesPerLine() != background.bytesPerLine())
-        return background;
-    // Over a background rendered anew, the whole of it.
+        return QImage();
+    return image;
+}
+
+// Copies back from the background the pixels that the last series may have
+// painted: over a background rendered anew, the whole of it.
+void DMMChart::restoreSeriesPixels(QImage &image, const QImage &background) const
+{
     if (linesBackground != backgroundRenders || seriesRows.size() != size_t(image.width())) {
         std::memcpy(image.bits(), background.constBits(), size_t(background.sizeInBytes()));
-        return image;
+        return;
     }
     // In strips of 16 device pixel columns, the rows that the strip's columns
     // may have been painted in; copied back a row at a time, in runs of
@@ -424,8 +485,8 @@ QImage DMMChart::linesImageOnBackground()
             std::memcpy(target + offset, source + offset, size_t(std::min(k * Strip, deviceWidth) - begin * Strip) * 4);
         }
     }
-    return image;
 }
+
 
 void DMMChart::rescale()
 {
@@ -454,54 +515,70 @@ void DMMChart::rescale()
     }
 }
 
-// Paints on the device pixels of an image without a transform. A 1-pixel pen
+// Each series decimated to what draws it on the device pixels: a 1-pixel pen
 // (ratios below 2) is stepped by the series painter as QPainter steps it; a
 // wider one QPainter strokes as an outline, which the wide painter reproduces.
-void DMMChart::drawSeries(QImage &image)
+std::vector<DecimatedSeries> DMMChart::decimatedLines(const DeviceGrid &grid) const
 {
-    seriesRows.assign(size_t(std::max(0, image.width())), {INT_MAX, INT_MIN});
+    std::vector<DecimatedSeries> result(size_t(lines.size()));
     if (plotRect.width() <= 0 || plotRect.height() <= 0)
-        return;
-    const DeviceGrid grid{devicePixelRatioF()};
+        return result;
     const PolylineMapping mapping{firstIndex, scale.xStep, plotRect.left(), scale.zeroLineY, scale.yScale, grid};
-    const int w = grid.lineWidth();
-    for (const ChartLine *line : qAsConst(lines)) {
-        if (line->size() == 0)
-            continue;
-        const DecimatedSeries series =
-            decimatedSeries(line->values(), firstIndex, lastIndex, mapping, line->columnCache(),
-                            w == 1 ? SeriesPen::OnePixel : SeriesPen::Outline);
-        for (const QLine &column : series.columns)
-            markSeriesRows(column.p1(), column.p2(), w);
-        for (const QPolygon &polyline : series.polylines) {
-            for (int i = 0; i < polyline.size(); ++i)
-                markSeriesRows(polyline.at(i > 0 ? i - 1 : 0), polyline.at(i), w);
-        }
-        if (w == 1) {
-            AliasedLinePainter painter(image, line->color());
-            painter.drawLines(series.columns);
-            for (const QPolygon &polyline : series.polylines)
+    for (int k = 0; k < lines.size(); ++k) {
+        const ChartLine *line = lines.at(k);
+        if (line->size() > 0)
+            result[size_t(k)] = decimatedSeries(line->values(), firstIndex, lastIndex, mapping, line->columnCache(),
+                                                grid.lineWidth() == 1 ? SeriesPen::OnePixel : SeriesPen::Outline);
+    }
+    return result;
+}
+
+// Paints the series, in list order, on device columns left ... end - 1 of an
+// image without a transform.
+void DMMChart::drawSeries(QImage &image, const std::vector<DecimatedSeries> &series, const DeviceGrid &grid,
+                          int left, int end) const
+{
+    for (size_t k = 0; k < series.size(); ++k) {
+        const QColor color = lines.at(int(k))->color();
+        if (grid.lineWidth() == 1) {
+            AliasedLinePainter painter(image, color);
+            painter.setClip(left, end);
+            painter.drawLines(series[k].columns);
+            for (const QPolygon &polyline : series[k].polylines)
                 painter.drawPolyline(polyline);
         } else {
-            WideLinePainter painter(image, grid.pen(line->color()));
-            for (const QPolygon &polyline : series.polylines)
+            WideLinePainter painter(image, grid.pen(color));
+            painter.setClip(left, end);
+            for (const QPolygon &polyline : series[k].polylines)
                 painter.drawPolyline(polyline);
         }
     }
 }
 
-// A segment's stroke, a pen w device pixels wide with square caps, stays
-// within w pixels of the segment's bounding box.
-void DMMChart::markSeriesRows(const QPoint &a, const QPoint &b, int w)
+// Per device column, the rows the series may paint: a segment's stroke, a pen
+// w device pixels wide with square caps, stays within w pixels of the
+// segment's bounding box.
+void DMMChart::markSeriesRows(const std::vector<DecimatedSeries> &series, int w, int width)
 {
-    const int first = std::max(0, std::min(a.x(), b.x()) - w);
-    const int last = std::min(int(seriesRows.size()) - 1, std::max(a.x(), b.x()) + w);
-    const int top = std::max(INT_MIN + w, std::min(a.y(), b.y())) - w;
-    const int end = std::min(INT_MAX - w - 1, std::max(a.y(), b.y())) + w + 1;
-    for (int x = first; x <= last; ++x) {
-        std::pair<int, int> &rows = seriesRows[size_t(x)];
-        rows.first = std::min(rows.first, top);
-        rows.second = std::max(rows.second, end);
+    seriesRows.assign(size_t(std::max(0, width)), {INT_MAX, INT_MIN});
+    const auto mark = [this, w](const QPoint &a, const QPoint &b) {
+        const int first = std::max(0, std::min(a.x(), b.x()) - w);
+        const int last = std::min(int(seriesRows.size()) - 1, std::max(a.x(), b.x()) + w);
+        const int top = std::max(INT_MIN + w, std::min(a.y(), b.y())) - w;
+        const int end = std::min(INT_MAX - w - 1, std::max(a.y(), b.y())) + w + 1;
+        for (int x = first; x <= last; ++x) {
+            std::pair<int, int> &rows = seriesRows[size_t(x)];
+            rows.first = std::min(rows.first, top);
+            rows.second = std::max(rows.second, end);
+        }
+    };
+    for (const DecimatedSeries &one : series) {
+        for (const QLine &column : one.columns)
+            mark(column.p1(), column.p2());
+        for (const QPolygon &polyline : one.polylines) {
+            for (int i = 0; i < polyline.size(); ++i)
+                mark(polyline.at(i > 0 ? i - 1 : 0), polyline.at(i));
+        }
     }
 }
 

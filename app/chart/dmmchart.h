@@ -2,6 +2,8 @@
 
 #include "chartaxes.h"
 #include "chartscale.h"
+#include "devicegrid.h"
+#include "polylinedecimation.h"
 
 #include <QColor>
 #include <QFrame>
@@ -79,10 +81,14 @@ protected:
 
 private:
     void composeLayers();
-    QImage linesImageOnBackground();
-    void markSeriesRows(const QPoint &a, const QPoint &b, int w);
+    QImage linesImage();
+    QImage reusableLinesImage(const QImage &background);
+    void restoreSeriesPixels(QImage &image, const QImage &background) const;
+    std::vector<DecimatedSeries> decimatedLines(const DeviceGrid &grid) const;
+    void drawSeries(QImage &image, const std::vector<DecimatedSeries> &series, const DeviceGrid &grid, int left,
+                    int end) const;
+    void markSeriesRows(const std::vector<DecimatedSeries> &series, int w, int width);
     void rescale();
-    void drawSeries(QImage &image);
     void drawSelection(QPainter *painter);
     void drawIndicator();
     void drawFrameLines(QPainter &painter, const QRect &shown);
@@ -131,6 +137,8 @@ private:
     // lines layer may have painted, and which rendering of the background that
     // layer was painted over.
     std::vector<std::pair<int, int>> seriesRows;
+    // What the series in the lines layer were drawn from.
+    std::vector<DecimatedSeries> shownSeries;
     quint64 backgroundRenders = 0;
     quint64 linesBackground = 0;
 };

@@ -256,3 +256,84 @@ DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last
     series.columns = builder.takeColumns();
     return series;
 }
+
+namespace {
+
+// Per device column, a digest of everything the series draw from that column:
+// vertices in order, where polylines start and end, vertical lines.
+std::vector<quint64> columnDigests(const std::vector<DecimatedSeries> &series, int width)
+{
+    std::vector<quint64> digests(size_t(width), 0);
+    const auto mix = [&digests, width](int x, quint64 value) {
+        if (x < 0 || x >= width)
+            return;
+        quint64 &d = digests[size_t(x)];
+        d = (d ^ value) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+    };
+    for (size_t k = 0; k < series.size(); ++k) {
+        const quint64 tag = quint64(k + 1) << 40;
+        for (const QPolygon &polyline : series[k].polylines) {
+            for (int i = 0; i < polyline.size(); ++i) {
+                const quint64 ends = (i == 0 ? 1ULL : 0) | (i == polyline.size() - 1 ? 2ULL : 0);
+                mix(polyline.at(i).x(), tag | ends << 36 | quint32(polyline.at(i).y()));
+            }
+        }
+        for (const QLine &line : series[k].columns)
+            mix(line.x1(), tag | 4ULL << 36 | (quint64(quint32(line.y1())) << 16 ^ quint32(line.y2())));
+    }
+    return digests;
+}
+
+// Marks the device columns that hold a vertex or a vertical line.
+void markUsedColumns(const std::vector<DecimatedSeries> &series, std::vector<char> &used)
+{
+    const auto mark = [&used](int x) {
+        if (x >= 0 && x < int(used.size()))
+            used[size_t(x)] = 1;
+    };
+    for (const DecimatedSeries &one : series) {
+        for (const QPolygon &polyline : one.polylines) {
+            for (const QPoint &p : polyline)
+                mark(p.x());
+        }
+        for (const QLine &line : one.columns)
+            mark(line.x1());
+    }
+}
+
+} // namespace
+
+QVector<QPair<int, int>> changedColumns(const std::vector<DecimatedSeries> &before,
+                                        const std::vector<DecimatedSeries> &now, int penWidth, int width)
+{
+    QVector<QPair<int, int>> ranges;
+    if (width <= 0)
+        return ranges;
+    const std::vector<quint64> old = columnDigests(before, width);
+    const std::vector<quint64> fresh = columnDigests(now, width);
+    std::vector<char> used(size_t(width), 0);
+    markUsedColumns(before, used);
+    markUsedColumns(now, used);
+    const int reach = penWidth + 1;
+    int previous = -1; // the used column before x
+    for (int x = 0; x < width; ++x) {
+        if (!used[size_t(x)])
+            continue;
+        if (old[size_t(x)] == fresh[size_t(x)]) {
+            previous = x;
+            continue;
+        }
+        // The segments from the column before and to the column after change too.
+        int next = x + 1;
+        while (next < width && !used[size_t(next)])
+            ++next;
+        const int first = std::max(0, (previous >= 0 ? previous : x) - reach);
+        const int end = std::min(width, (next < width ? next : x) + reach + 1);
+        if (!ranges.isEmpty() && first <= ranges.last().second)
+            ranges.last().second = std::max(ranges.last().second, end);
+        else
+            ranges.append({first, end});
+        previous = x;
+    }
+    return ranges;
+}

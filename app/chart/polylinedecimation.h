@@ -93,3 +93,11 @@ private:
 
 DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping,
                                 ColumnCache *cache = nullptr, SeriesPen pen = SeriesPen::OnePixel);
+
+// The device column ranges [first, second) outside which the series drawn from
+// `now` paint the same pixels as those drawn from `before` with a pen
+// penWidth pixels wide, within an image `width` columns wide: around every
+// column whose vertices, vertical line or polyline ends changed, as far as the
+// segments into and out of it reach.
+QVector<QPair<int, int>> changedColumns(const std::vector<DecimatedSeries> &before,
+                                        const std::vector<DecimatedSeries> &now, int penWidth, int width);

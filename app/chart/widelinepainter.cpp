@@ -111,6 +111,19 @@ WideLinePainter::WideLinePainter(QImage &image, const QPen &pen)
     direct = pen.color().alpha() == 255 && pen.style() == Qt::SolidLine && pen.width() >= 2
              && pen.width() <= MaxWidth
              && (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied);
+    clipEnd = image.width();
+}
+
+void WideLinePainter::setClip(int left, int end)
+{
+    clipLeft = std::max(0, left);
+    clipEnd = std::min(target.width(), end);
+}
+
+void WideLinePainter::applyClip(QPainter &painter) const
+{
+    if (clipLeft > 0 || clipEnd < target.width())
+        painter.setClipRect(clipRect());
 }
 
 // The pixels whose centres lie in the band's stroke, (x - w/2, x + w/2] across
@@ -179,6 +192,7 @@ void WideLinePainter::drawPolyline(const QPolygon &polyline)
     const int n = polyline.size();
     if (!direct || n < 3) {
         QPainter painter(&target);
+        applyClip(painter);
         painter.setPen(pen);
         painter.drawPolyline(polyline);
         return;
@@ -273,19 +287,25 @@ void WideLinePainter::drawPolyline(const QPolygon &polyline)
     }
     // The bands' pixel columns and the pieces' pixels, painted before a painter
     // holds the image.
-    AliasedLinePainter(target, pen.color()).drawLines(bands);
+    AliasedLinePainter bandPainter(target, pen.color());
+    bandPainter.setClip(clipLeft, clipEnd);
+    bandPainter.drawLines(bands);
     if (!pieces.isEmpty() || !spans.isEmpty()) {
         const quint32 color = pen.color().rgba();
         quint32 *pixels = reinterpret_cast<quint32 *>(target.bits());
         const qsizetype stride = target.bytesPerLine() / 4;
-        for (const QPoint &pixel : qAsConst(pieces))
-            pixels[pixel.y() * stride + pixel.x()] = color;
-        for (const QRect &span : qAsConst(spans)) {
+        for (const QPoint &pixel : qAsConst(pieces)) {
+            if (pixel.x() >= clipLeft && pixel.x() < clipEnd)
+                pixels[pixel.y() * stride + pixel.x()] = color;
+        }
+        for (const QRect &whole : qAsConst(spans)) {
+            const QRect span = whole & clipRect();
             for (int row = span.top(); row <= span.bottom(); ++row)
                 std::fill_n(pixels + row * stride + span.left(), span.width(), color);
         }
     }
     QPainter painter(&target);
+    applyClip(painter);
     painter.setPen(pen);
     // Uncut, the polyline is one piece, which may end where it starts: a path
     // would then be stroked as closed, a polyline is not.

@@ -34,14 +34,23 @@
 // for the same shape, rendered once and kept, and a level piece of a 2-pixel pen
 // (through any number of columns that are not cut) with the pixels of its
 // rectangles and one bevel.
+class QPainter;
+
 class WideLinePainter
 {
 public:
     WideLinePainter(QImage &image, const QPen &pen);
 
+    // Paints only device columns left ... end - 1 from here on, as a clip
+    // rectangle of that width would.
+    void setClip(int left, int end);
+
     void drawPolyline(const QPolygon &polyline);
 
 private:
+    QRect clipRect() const { return QRect(clipLeft, 0, clipEnd - clipLeft, target.height()); }
+    void applyClip(QPainter &painter) const;
+
     void addBand(QVector<QLine> &bands, int x, int top, int bottom) const;
     bool addLevelPiece(QVector<QRect> &spans, const QPoint &vertex1, const QPoint &vertex2, bool turnsDown) const;
     bool addPiece(QVector<QPoint> &pixels, bool firstFromAbove, const QPoint &vertex1, const QPoint &vertex2,
@@ -51,4 +60,6 @@ private:
     QPen pen;
     int width = 2;
     bool direct = false;
+    int clipLeft = 0;
+    int clipEnd = 0;
 };

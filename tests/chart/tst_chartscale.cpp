@@ -4,11 +4,14 @@
 #include <chartscale.h>
 #include <dmmchart.h>
 #include <minmaxpyramid.h>
+#include <polylinedecimation.h>
 
 #include <QtTest>
 
 #include <cmath>
 #include <limits>
+
+using ColumnRanges = QVector<QPair<int, int>>;
 
 // The chart's pure maths: tick layout and labels, the direct tick searches, the
 // min/max pyramid and the index lookups, each against the plain definition.
@@ -250,6 +253,49 @@ private Q_SLOTS:
                 QCOMPARE(ChartMath::zoomRange(start, end, count, xStep), ReferenceChart::zoomRange(screenX, start, end));
             }
         }
+    }
+
+    // What a repaint paints again: around each column whose vertices, polyline
+    // ends or vertical line changed, from the column before to the column
+    // after, widened by the pen's reach (its width and a pixel).
+    void changedColumns_data()
+    {
+        QTest::addColumn<QVector<QPolygon>>("before");
+        QTest::addColumn<QVector<QPolygon>>("now");
+        QTest::addColumn<int>("penWidth");
+        QTest::addColumn<ColumnRanges>("ranges");
+        const auto polyline = [](std::initializer_list<QPoint> points) { return QPolygon(QVector<QPoint>(points)); };
+        const QPolygon sparse = polyline({{10, 50}, {40, 60}, {50, 70}, {60, 65}, {90, 55}});
+        QPolygon lower = sparse;
+        lower[2] = QPoint(50, 72);
+        QPolygon moved = sparse;
+        moved[2] = QPoint(52, 70);
+        QPolygon lastLower = sparse;
+        lastLower[4] = QPoint(90, 56);
+        const QVector<QPolygon> broken{polyline({{10, 50}, {40, 60}, {50, 70}}), polyline({{60, 65}, {90, 55}})};
+        QTest::newRow("unchanged") << QVector<QPolygon>{sparse} << QVector<QPolygon>{sparse} << 1 << ColumnRanges{};
+        QTest::newRow("a vertex lower, 1-pixel pen")
+            << QVector<QPolygon>{sparse} << QVector<QPolygon>{lower} << 1 << ColumnRanges{{38, 63}};
+        QTest::newRow("a vertex lower, 2-pixel pen")
+            << QVector<QPolygon>{sparse} << QVector<QPolygon>{lower} << 2 << ColumnRanges{{37, 64}};
+        QTest::newRow("a vertex to another column")
+            << QVector<QPolygon>{sparse} << QVector<QPolygon>{moved} << 1 << ColumnRanges{{38, 63}};
+        QTest::newRow("broken in two at a vertex") << QVector<QPolygon>{sparse} << broken << 1 << ColumnRanges{{38, 92}};
+        QTest::newRow("the last vertex, at the image's edge")
+            << QVector<QPolygon>{sparse} << QVector<QPolygon>{lastLower} << 1 << ColumnRanges{{58, 92}};
+    }
+
+    void changedColumns()
+    {
+        QFETCH(QVector<QPolygon>, before);
+        QFETCH(QVector<QPolygon>, now);
+        QFETCH(int, penWidth);
+        QFETCH(ColumnRanges, ranges);
+        std::vector<DecimatedSeries> a(1);
+        std::vector<DecimatedSeries> b(1);
+        a[0].polylines = before;
+        b[0].polylines = now;
+        QCOMPARE(::changedColumns(a, b, penWidth, 92), ranges);
     }
 };
 
