@@ -1,7 +1,8 @@
 // Repaint cost of our chart against the literal reference, QCustomPlot and Qt
 // Charts, at 10 thousand to 10 million points. Prints a table and the ratios that
 // the chart is built to meet. Run: chartbench [--max=N] [--skip=name,...]
-// (N defaults to 10000000; names: ours, reference, QCustomPlot, QtCharts).
+// [--signal=name] (N defaults to 10000000; names: ours, reference, QCustomPlot,
+// QtCharts, and copy in the ratio table).
 // Then the repaint at device pixel ratios 1, 1.25, 1.5 and 2 against the
 // physical floor (one device-sized image copied to the window) and the peers,
 // each ratio measured in a run of this program of its own (Qt's scale factor
@@ -180,8 +181,10 @@ QString formatted(const Figures &f)
 // 1000 x 600 (logical), whole series, one line per contender and case:
 // "<contender>|<signal>|<n>|<median>|<p99>|<pixels of ours differing from the literal rendering>".
 // The copy floor is measured beside each case, so that a change in the
-// machine's load between cases moves both.
-int ratioSection(const Signal *signalList, int signalCount)
+// machine's load between cases moves both. --max, --signal and --skip narrow
+// it as they do the main table (a profile of one case, say).
+int ratioSection(const Signal *signalList, int signalCount, int max, const QString &onlySignal,
+                 const QStringList &skipped)
 {
     const QSize size(1000, 600);
     auto print = [](const char *who, const char *signal, int n, const Figures &f, int px) {
@@ -189,9 +192,13 @@ int ratioSection(const Signal *signalList, int signalCount)
         std::fflush(stdout);
     };
     for (const char *name : RatioSignals) {
+        if (!onlySignal.isEmpty() && onlySignal != QLatin1String(name))
+            continue;
         const Signal *signal = std::find_if(signalList, signalList + signalCount,
                                             [&](const Signal &s) { return qstrcmp(s.name, name) == 0; });
         for (int n : RatioCounts) {
+            if (n > max)
+                continue;
             const QVector<double> all = signal->make(n + 4000);
             const QVector<double> initial = all.mid(0, n);
             // Loads the points and makes one unmeasured append; returns the next point's index.
@@ -208,16 +215,18 @@ int ratioSection(const Signal *signalList, int signalCount)
             std::unique_ptr<Contender> ours = makeOurChart(size);
             int next = prepared(*ours);
             int px = 0;
-            if (n <= ReferenceRatioMax) {
+            if (n <= ReferenceRatioMax && !skipped.contains(QLatin1String("reference"))) {
                 std::unique_ptr<Contender> reference = makeReferenceChart(size);
                 prepared(*reference);
                 px = pixelDifference(ours->image(), reference->image());
             }
             print("ours", name, n, figures(measure(*ours, all, next)), px);
             ours.reset();
-            print("copy", name, n, measured(*makeCopyFloor(size)), 0);
-            print("QCustomPlot", name, n, measured(*makeCustomPlotChart(size)), 0);
-            if (n <= QtChartsRatioMax)
+            if (!skipped.contains(QLatin1String("copy")))
+                print("copy", name, n, measured(*makeCopyFloor(size)), 0);
+            if (!skipped.contains(QLatin1String("QCustomPlot")))
+                print("QCustomPlot", name, n, measured(*makeCustomPlotChart(size)), 0);
+            if (n <= QtChartsRatioMax && !skipped.contains(QLatin1String("QtCharts")))
                 print("QtCharts", name, n, measured(*makeQtChartsChart(size)), 0);
         }
     }
@@ -227,7 +236,7 @@ int ratioSection(const Signal *signalList, int signalCount)
 // Runs the ratio section at each device pixel ratio and prints the figures and
 // the goals: our repaint within 3x of the copy floor in every case, and at
 // ratio 2 flat in the number of points.
-void printRatios(const QString &program)
+void printRatios(const QString &program, const QStringList &narrowing)
 {
     std::printf("\nRepaint after one append at device pixel ratios 1, 1.25, 1.5 and 2 (1000x600 logical, whole series),\n"
                 "each ratio in a run of its own; ms median / p99. 'copy' = the physical floor, one device-sized image\n"
@@ -249,7 +258,7 @@ void printRatios(const QString &program)
         environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(ratio));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(program, {QStringLiteral("--ratio-section")});
+        child.start(program, QStringList{QStringLiteral("--ratio-section")} + narrowing);
         if (!child.waitForFinished(1800000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             std::printf("  ratio %s: the measuring run failed\n", ratio);
             return;
@@ -265,6 +274,8 @@ void printRatios(const QString &program)
         }
         for (const char *signal : RatioSignals) {
             for (int n : RatioCounts) {
+                if (!byRatio.count(key(ratio, "ours", signal, n)))
+                    continue;
                 auto cell = [&](const char *who) {
                     const auto found = byRatio.find(key(ratio, who, signal, n));
                     return found == byRatio.end() ? QStringLiteral("-") : formatted(found->second);
@@ -284,6 +295,8 @@ void printRatios(const QString &program)
     std::printf("  ours/copy, worst case: %.1f (<= 3 %s)\n", worst, verdict(worst <= 3));
     for (const char *signal : RatioSignals) {
         const auto ours = [&](int n) { return byRatio[key("2", "ours", signal, n)].median; };
+        if (!byRatio.count(key("2", "ours", signal, 10000000)))
+            continue;
         const double flat = ours(10000000) / ours(10000);
         std::printf("  %-12s ratio 2 flat: ours(10M)/ours(10k) = %.2f (<= 1.5 %s)\n", signal, flat, verdict(flat <= 1.5));
     }
@@ -304,15 +317,21 @@ int main(int argc, char **argv)
     QStringList skipped;
     QString onlySignal;
     bool ratiosOnly = false;
+    QStringList narrowing; // passed on to the runs at each ratio
     for (const QString &argument : app.arguments()) {
+        if (argument == QLatin1String("--ratios-only")) {
+            ratiosOnly = true;
+            continue;
+        }
         if (argument.startsWith(QLatin1String("--max=")))
             max = argument.mid(6).toInt();
         else if (argument.startsWith(QLatin1String("--skip=")))
             skipped = argument.mid(7).split(QLatin1Char(','));
         else if (argument.startsWith(QLatin1String("--signal=")))
             onlySignal = argument.mid(9);
-        else if (argument == QLatin1String("--ratios-only"))
-            ratiosOnly = true;
+        else
+            continue;
+        narrowing << argument;
     }
     QVector<Case> cases;
     for (const Case &c : {Case{10000, {1000, 600}}, Case{100000, {1000, 600}}, Case{1000000, {1000, 600}},
@@ -322,10 +341,10 @@ int main(int argc, char **argv)
     }
     const Signal signalList[] = {{"random walk", randomWalk}, {"spiky", spiky}, {"decay+noise", decay}};
     if (app.arguments().contains(QStringLiteral("--ratio-section")))
-        return ratioSection(signalList, 3);
+        return ratioSection(signalList, 3, max, onlySignal, skipped);
     const auto printRunTime = [&runTime] { std::printf("\nRun time: %.0f s\n", runTime.elapsed() / 1000.0); };
     if (ratiosOnly) {
-        printRatios(app.applicationFilePath());
+        printRatios(app.applicationFilePath(), narrowing);
         printRunTime();
         return 0;
     }
@@ -459,7 +478,7 @@ int main(int argc, char **argv)
             worstBytes = std::max(worstBytes, bytesPerPoint[{names[0], c.n}]);
     std::printf("  bytes per stored point, ours, worst: %.1f (<= 96 %s)\n", worstBytes, verdict(worstBytes <= 96));
     std::fflush(stdout);
-    printRatios(app.applicationFilePath());
+    printRatios(app.applicationFilePath(), narrowing);
     printRunTime();
     return 0;
 }
