@@ -225,9 +225,12 @@ void DMMChart::paintEvent(QPaintEvent *event)
         if (backgroundLayer.devicePixelRatio() != devicePixelRatioF())
             needRescale = true;
         composeLayers();
-        // At the layers' own ratio the pixmap lands pixel for pixel on the device,
-        // also where the widget's size times a fractional ratio was rounded.
-        painter.drawPixmap(QPointF(0, 0), finalLayer);
+        // The layer has the device's size: with the painter's scale to the device
+        // undone, Qt copies its pixels one to one instead of resampling them,
+        // also at a fractional ratio and offset (where both round alike).
+        const qreal ratio = finalLayer.devicePixelRatio();
+        painter.scale(1 / ratio, 1 / ratio);
+        painter.drawPixmap(finalLayer.rect(), finalLayer, finalLayer.rect());
     }
     QFrame::paintEvent(event);
 }
