@@ -231,6 +231,16 @@ void DMMChart::paintEvent(QPaintEvent *event)
         const qreal ratio = finalLayer.devicePixelRatio();
         painter.scale(1 / ratio, 1 / ratio);
         painter.drawPixmap(finalLayer.rect(), finalLayer, finalLayer.rect());
+        // At a whole ratio the layer covers the widget's whole device area, so
+        // Qt need not clear it before each paint. At a fractional ratio and
+        // offset that area can reach a device column or row beyond the layer,
+        // where what lies under the widget shows; there Qt paints it first.
+        const bool coversWidget = ratio == std::floor(ratio);
+        if (testAttribute(Qt::WA_OpaquePaintEvent) != coversWidget) {
+            setAttribute(Qt::WA_OpaquePaintEvent, coversWidget);
+            if (!coversWidget)
+                update();
+        }
     }
     QFrame::paintEvent(event);
 }

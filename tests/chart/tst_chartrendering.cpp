@@ -279,6 +279,55 @@ private Q_SLOTS:
         QVERIFY2(fast == literal, qPrintable(firstDifference(fast, literal)));
         qDeleteAll(reference);
     }
+
+    void inWindowAtOffset_data()
+    {
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("origin") << QPoint(0, 0);
+        QTest::newRow("1,1") << QPoint(1, 1);
+        QTest::newRow("3,5") << QPoint(3, 5);
+        QTest::newRow("7,2") << QPoint(7, 2);
+    }
+
+    // Inside a window at an offset, also one that falls between device pixels
+    // at this ratio: the window shows the chart's own image one to one from the
+    // rounded offset on, within the chart's device area there (each edge
+    // rounded on its own, so one column or row more or less than the image),
+    // and its own background wherever the image does not reach.
+    void inWindowAtOffset()
+    {
+        QFETCH(QPoint, offset);
+        const QSize size(333, 241);
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        window.resize(size + QSize(20, 20));
+        auto *chart = new DMMChart(&window);
+        ChartFixture::configure(*chart, size);
+        chart->move(offset);
+        ChartFixture::fill(*chart, ChartFixture::series(QStringLiteral("spiky"), 500));
+        window.show();
+        window.grab();
+
+        const QImage own = image(chart->grab());
+        const QImage shown = image(window.grab());
+        const qreal r = ratio();
+        const QRect area(QPoint(qRound(offset.x() * r), qRound(offset.y() * r)),
+                         QPoint(qRound((offset.x() + size.width()) * r) - 1, qRound((offset.y() + size.height()) * r) - 1));
+        const QRect drawn = area & QRect(area.topLeft(), own.size());
+        int count = 0;
+        QString first;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb expected = drawn.contains(x, y) ? own.pixel(QPoint(x, y) - area.topLeft()) : qRgb(255, 0, 0);
+                if (shown.pixel(x, y) != expected && count++ == 0)
+                    first = QStringLiteral("(%1, %2): %3 vs %4").arg(x).arg(y).arg(shown.pixel(x, y), 0, 16).arg(expected, 0, 16);
+            }
+        }
+        QVERIFY2(count == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(count).arg(first)));
+    }
 };
 
 QTEST_MAIN(TestChartRendering)
