@@ -234,7 +234,8 @@ void DMMChart::paintEvent(QPaintEvent *event)
         // At a whole ratio the layer covers the widget's whole device area, so
         // Qt need not clear it before each paint. At a fractional ratio and
         // offset that area can reach a device column or row beyond the layer,
-        // where what lies under the widget shows; there Qt paints it first.
+        // where what lies under the widget shows: there Qt paints it first, and
+        // on coming to such a ratio the widget is painted once more over it.
         const bool coversWidget = ratio == std::floor(ratio);
         if (testAttribute(Qt::WA_OpaquePaintEvent) != coversWidget) {
             setAttribute(Qt::WA_OpaquePaintEvent, coversWidget);

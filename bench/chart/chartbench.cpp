@@ -241,7 +241,7 @@ void printRatios(const QString &program, const QStringList &narrowing)
     std::printf("\nRepaint after one append at device pixel ratios 1, 1.25, 1.5 and 2 (1000x600 logical, whole series),\n"
                 "each ratio in a run of its own; ms median / p99. 'copy' = the physical floor, one device-sized image\n"
                 "copied to the window one to one, measured beside each case; ours/copy on medians, goal <= 3.\n");
-    std::printf("%-6s %-12s %-9s | %-15s | %-15s | %-13s | %-15s | %-17s | %s\n", "ratio", "signal", "N", "copy", "ours",
+    std::printf("%-6s %-12s %-9s | %-15s | %-15s | %-12s | %-15s | %-17s | %s\n", "ratio", "signal", "N", "copy", "ours",
                 "ours/copy", "QCustomPlot", "QtCharts", "px");
     auto verdict = [](bool ok) { return ok ? "PASS" : "FAIL"; };
     using RatioKey = std::tuple<QString, QString, QString, int>; // ratio, contender, signal, n
@@ -280,13 +280,17 @@ void printRatios(const QString &program, const QStringList &narrowing)
                     const auto found = byRatio.find(key(ratio, who, signal, n));
                     return found == byRatio.end() ? QStringLiteral("-") : formatted(found->second);
                 };
-                const double overFloor =
-                    byRatio[key(ratio, "ours", signal, n)].median / byRatio[key(ratio, "copy", signal, n)].median;
-                worst = std::max(worst, overFloor);
+                QString overFloor = QStringLiteral("-");
+                if (byRatio.count(key(ratio, "copy", signal, n))) {
+                    const double times =
+                        byRatio[key(ratio, "ours", signal, n)].median / byRatio[key(ratio, "copy", signal, n)].median;
+                    worst = std::max(worst, times);
+                    overFloor = QStringLiteral("%1 (%2)").arg(times, 5, 'f', 1).arg(QLatin1String(verdict(times <= 3)));
+                }
                 const QString px =
                     n <= ReferenceRatioMax ? QString::number(pixelsByCase[key(ratio, "ours", signal, n)]) : QStringLiteral("-");
-                std::printf("%-6s %-12s %-9d | %-15s | %-15s | %5.1f (%s) | %-15s | %-17s | %s\n", ratio, signal, n,
-                            qPrintable(cell("copy")), qPrintable(cell("ours")), overFloor, verdict(overFloor <= 3),
+                std::printf("%-6s %-12s %-9d | %-15s | %-15s | %-12s | %-15s | %-17s | %s\n", ratio, signal, n,
+                            qPrintable(cell("copy")), qPrintable(cell("ours")), qPrintable(overFloor),
                             qPrintable(cell("QCustomPlot")), qPrintable(cell("QtCharts")), qPrintable(px));
             }
         }
