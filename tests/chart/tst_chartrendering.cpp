@@ -4,6 +4,7 @@
 #include <chartpoint.h>
 #include <dmmchart.h>
 
+#include <QPainter>
 #include <QScreen>
 #include <QtTest>
 
@@ -309,24 +310,20 @@ private Q_SLOTS:
         chart->move(offset);
         ChartFixture::fill(*chart, ChartFixture::series(QStringLiteral("spiky"), 500));
         window.show();
-        window.grab();
+        window.grab(); // the chart's first paint decides whether Qt clears it before the next ones
 
         const QImage own = image(chart->grab());
         const QImage shown = image(window.grab());
         const qreal r = ratio();
         const QRect area(QPoint(qRound(offset.x() * r), qRound(offset.y() * r)),
                          QPoint(qRound((offset.x() + size.width()) * r) - 1, qRound((offset.y() + size.height()) * r) - 1));
-        const QRect drawn = area & QRect(area.topLeft(), own.size());
-        int count = 0;
-        QString first;
-        for (int y = 0; y < shown.height(); ++y) {
-            for (int x = 0; x < shown.width(); ++x) {
-                const QRgb expected = drawn.contains(x, y) ? own.pixel(QPoint(x, y) - area.topLeft()) : qRgb(255, 0, 0);
-                if (shown.pixel(x, y) != expected && count++ == 0)
-                    first = QStringLiteral("(%1, %2): %3 vs %4").arg(x).arg(y).arg(shown.pixel(x, y), 0, 16).arg(expected, 0, 16);
-            }
-        }
-        QVERIFY2(count == 0, qPrintable(QStringLiteral("%1 pixels differ, first at %2").arg(count).arg(first)));
+        QImage expected(shown.size(), QImage::Format_RGB32);
+        expected.fill(Qt::red);
+        QPainter painter(&expected);
+        painter.setClipRect(area);
+        painter.drawImage(QRect(area.topLeft(), own.size()), own, own.rect());
+        painter.end();
+        QVERIFY2(shown == expected, qPrintable(firstDifference(shown, expected)));
     }
 };
 
