@@ -57,6 +57,8 @@ void paintDevicePixels(QPixmap &pixmap, Paint paint)
 DMMChart::DMMChart(QWidget *parent) : QFrame(parent)
 {
     setAttribute(Qt::WA_MouseTracking);
+    // The chart paints every device pixel it shows, so Qt need not clear them first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *line = new ChartLine(this);
     line->setColor(QColor(250, 150, 0));
     lines.append(line);

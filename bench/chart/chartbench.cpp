@@ -1,10 +1,13 @@
 // Repaint cost of our chart against the literal reference, QCustomPlot and Qt
 // Charts, at 10 thousand to 10 million points. Prints a table and the ratios that
 // the chart is built to meet. Run: chartbench [--max=N] [--skip=name,...]
-// (N defaults to 10000000; names: ours, reference, QCustomPlot, QtCharts).
-// Then our chart's repaint at device pixel ratios 1 and 2, each measured in a
-// run of this program of its own (Qt's scale factor holds for a whole
-// process); --ratios-only measures just that.
+// [--signal=name] (N defaults to 10000000; names: ours, reference, QCustomPlot,
+// QtCharts, and copy in the ratio table).
+// Then the repaint at device pixel ratios 1, 1.25, 1.5 and 2 against the
+// physical floor (one device-sized image copied to the window) and the peers,
+// each ratio measured in a run of this program of its own (Qt's scale factor
+// holds for a whole process); --ratios-only measures just that. Prints how long
+// the run took.
 // Qt Charts recomputes its whole geometry at every append (about 1.5 s a repaint
 // at 1M points), so above 1M it is measured for the whole random walk only.
 
@@ -161,79 +164,148 @@ double addPointMicros(int n)
 
 using Key = std::tuple<QString, int, int, QString, QString>; // contender, n, width, signal, view
 
-const int RatioCounts[] = {10000, 1000000};
+const int RatioCounts[] = {10000, 1000000, 10000000};
 const char *const RatioSignals[] = {"random walk", "spiky"};
+const char *const Ratios[] = {"1", "1.25", "1.5", "2"};
+// Qt Charts takes about 1.5 s a repaint at 1M points, 15 s at 10M.
+constexpr int QtChartsRatioMax = 1000000;
+// The literal rendering of 10M points takes seconds at a fractional ratio.
+constexpr int ReferenceRatioMax = 1000000;
 
-// In a process of its own at the screen's device pixel ratio: our chart's
-// repaint at 1000 x 600 (logical), whole series, one line per case:
-// "<signal>|<n>|<median>|<p99>|<pixels differing from the literal rendering>".
-int ratioSection(const Signal *signalList, int signalCount)
+QString formatted(const Figures &f)
 {
+    return QStringLiteral("%1 / %2").arg(f.median, 0, 'f', f.median < 10 ? 3 : 1).arg(f.p99, 0, 'f', f.p99 < 10 ? 3 : 1);
+}
+
+// In a process of its own at the screen's device pixel ratio: the repaint at
+// 1000 x 600 (logical), whole series, one line per contender and case:
+// "<contender>|<signal>|<n>|<median>|<p99>|<pixels of ours differing from the literal rendering>".
+// The copy floor is measured beside each case, so that a change in the
+// machine's load between cases moves both. --max, --signal and --skip narrow
+// it as they do the main table (a profile of one case, say).
+int ratioSection(const Signal *signalList, int signalCount, int max, const QString &onlySignal,
+                 const QStringList &skipped)
+{
+    const QSize size(1000, 600);
+    auto print = [](const char *who, const char *signal, int n, const Figures &f, int px) {
+        std::printf("%s|%s|%d|%f|%f|%d\n", who, signal, n, f.median, f.p99, px);
+        std::fflush(stdout);
+    };
     for (const char *name : RatioSignals) {
+        if (!onlySignal.isEmpty() && onlySignal != QLatin1String(name))
+            continue;
         const Signal *signal = std::find_if(signalList, signalList + signalCount,
                                             [&](const Signal &s) { return qstrcmp(s.name, name) == 0; });
         for (int n : RatioCounts) {
+            if (n > max)
+                continue;
             const QVector<double> all = signal->make(n + 4000);
-            std::unique_ptr<Contender> ours = makeOurChart({1000, 600});
-            std::unique_ptr<Contender> reference = makeReferenceChart({1000, 600});
-            ours->load(all.mid(0, n));
-            reference->load(all.mid(0, n));
-            ours->setView(View{});
-            reference->setView(View{});
-            int next = n;
-            ours->appendAndRepaint(all[next]);
-            reference->appendAndRepaint(all[next]);
-            ++next;
-            const int px = pixelDifference(ours->image(), reference->image());
-            const Figures f = figures(measure(*ours, all, next));
-            std::printf("%s|%d|%f|%f|%d\n", name, n, f.median, f.p99, px);
-            std::fflush(stdout);
+            const QVector<double> initial = all.mid(0, n);
+            // Loads the points and makes one unmeasured append; returns the next point's index.
+            auto prepared = [&](Contender &contender) {
+                contender.load(initial);
+                contender.setView(View{});
+                contender.appendAndRepaint(all[n]);
+                return n + 1;
+            };
+            auto measured = [&](Contender &contender) {
+                int next = prepared(contender);
+                return figures(measure(contender, all, next));
+            };
+            std::unique_ptr<Contender> ours = makeOurChart(size);
+            int next = prepared(*ours);
+            int px = 0;
+            if (n <= ReferenceRatioMax && !skipped.contains(QLatin1String("reference"))) {
+                std::unique_ptr<Contender> reference = makeReferenceChart(size);
+                prepared(*reference);
+                px = pixelDifference(ours->image(), reference->image());
+            }
+            print("ours", name, n, figures(measure(*ours, all, next)), px);
+            ours.reset();
+            if (!skipped.contains(QLatin1String("copy")))
+                print("copy", name, n, measured(*makeCopyFloor(size)), 0);
+            if (!skipped.contains(QLatin1String("QCustomPlot")))
+                print("QCustomPlot", name, n, measured(*makeCustomPlotChart(size)), 0);
+            if (n <= QtChartsRatioMax && !skipped.contains(QLatin1String("QtCharts")))
+                print("QtCharts", name, n, measured(*makeQtChartsChart(size)), 0);
         }
     }
     return 0;
 }
 
 // Runs the ratio section at each device pixel ratio and prints the figures and
-// the goals: at ratio 2 flat in the number of points and within 4x of ratio 1.
-void printRatios(const QString &program)
+// the goals: our repaint within 3x of the copy floor in every case, and at
+// ratio 2 flat in the number of points.
+void printRatios(const QString &program, const QStringList &narrowing)
 {
-    std::printf("\nRepaint at device pixel ratios 1 and 2 (ours, 1000x600 logical, whole series), ms median / p99:\n");
-    std::map<std::tuple<QString, int, int>, Figures> byRatio; // signal, n, ratio
+    std::printf("\nRepaint after one append at device pixel ratios 1, 1.25, 1.5 and 2 (1000x600 logical, whole series),\n"
+                "each ratio in a run of its own; ms median / p99. 'copy' = the physical floor, one device-sized image\n"
+                "copied to the window one to one, measured beside each case; ours/copy on medians, goal <= 3.\n");
+    std::printf("%-6s %-12s %-9s | %-15s | %-15s | %-12s | %-15s | %-17s | %s\n", "ratio", "signal", "N", "copy", "ours",
+                "ours/copy", "QCustomPlot", "QtCharts", "px");
+    auto verdict = [](bool ok) { return ok ? "PASS" : "FAIL"; };
+    using RatioKey = std::tuple<QString, QString, QString, int>; // ratio, contender, signal, n
+    std::map<RatioKey, Figures> byRatio;
+    std::map<RatioKey, int> pixelsByCase;
+    const auto key = [](const char *ratio, const char *who, const char *signal, int n) {
+        return RatioKey{QString::fromLatin1(ratio), QString::fromLatin1(who), QString::fromLatin1(signal), n};
+    };
     int pixels = 0;
-    for (int ratio : {1, 2}) {
+    double worst = 0.0;
+    for (const char *ratio : Ratios) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+        environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(ratio));
         child.setProcessEnvironment(environment);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(program, {QStringLiteral("--ratio-section")});
-        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-            std::printf("  ratio %d: the measuring run failed\n", ratio);
+        child.start(program, QStringList{QStringLiteral("--ratio-section")} + narrowing);
+        if (!child.waitForFinished(1800000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+            std::printf("  ratio %s: the measuring run failed\n", ratio);
             return;
         }
         for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> f = line.split('|');
-            if (f.size() != 5)
+            if (f.size() != 6)
                 continue;
-            byRatio[{QString::fromLatin1(f[0]), f[1].toInt(), ratio}] = {f[2].toDouble(), f[3].toDouble()};
-            pixels += f[4].toInt();
-            std::printf("  ratio %d  %-12s N=%-8d %8.3f / %8.3f   px %d\n", ratio, f[0].constData(), f[1].toInt(),
-                        f[2].toDouble(), f[3].toDouble(), f[4].toInt());
+            const RatioKey k = key(ratio, f[0].constData(), f[1].constData(), f[2].toInt());
+            byRatio[k] = {f[3].toDouble(), f[4].toDouble()};
+            pixelsByCase[k] = f[5].toInt();
+            pixels += f[5].toInt();
         }
-    }
-    auto verdict = [](bool ok) { return ok ? "PASS" : "FAIL"; };
-    for (const char *name : RatioSignals) {
-        const QString signal = QString::fromLatin1(name);
-        const double flat = byRatio[{signal, 1000000, 2}].median / byRatio[{signal, 10000, 2}].median;
-        std::printf("  %-12s ratio 2 flat: ours(1M)/ours(10k) = %.2f (<= 3 %s)", name, flat, verdict(flat <= 3));
-        for (int n : RatioCounts) {
-            const double cost = byRatio[{signal, n, 2}].median / byRatio[{signal, n, 1}].median;
-            std::printf("   ratio 2 / ratio 1 at %d = %.2f (<= 4 %s)", n, cost, verdict(cost <= 4));
+        for (const char *signal : RatioSignals) {
+            for (int n : RatioCounts) {
+                if (!byRatio.count(key(ratio, "ours", signal, n)))
+                    continue;
+                auto cell = [&](const char *who) {
+                    const auto found = byRatio.find(key(ratio, who, signal, n));
+                    return found == byRatio.end() ? QStringLiteral("-") : formatted(found->second);
+                };
+                QString overFloor = QStringLiteral("-");
+                if (byRatio.count(key(ratio, "copy", signal, n))) {
+                    const double times =
+                        byRatio[key(ratio, "ours", signal, n)].median / byRatio[key(ratio, "copy", signal, n)].median;
+                    worst = std::max(worst, times);
+                    overFloor = QStringLiteral("%1 (%2)").arg(times, 5, 'f', 1).arg(QLatin1String(verdict(times <= 3)));
+                }
+                const QString px =
+                    n <= ReferenceRatioMax ? QString::number(pixelsByCase[key(ratio, "ours", signal, n)]) : QStringLiteral("-");
+                std::printf("%-6s %-12s %-9d | %-15s | %-15s | %-12s | %-15s | %-17s | %s\n", ratio, signal, n,
+                            qPrintable(cell("copy")), qPrintable(cell("ours")), qPrintable(overFloor),
+                            qPrintable(cell("QCustomPlot")), qPrintable(cell("QtCharts")), qPrintable(px));
+            }
         }
-        std::printf("\n");
+        std::fflush(stdout);
     }
-    std::printf("  pixels of ours differing from the literal rendering at its ratio: %d (== 0 %s)\n", pixels,
-                verdict(pixels == 0));
+    std::printf("  ours/copy, worst case: %.1f (<= 3 %s)\n", worst, verdict(worst <= 3));
+    for (const char *signal : RatioSignals) {
+        const auto ours = [&](int n) { return byRatio[key("2", "ours", signal, n)].median; };
+        if (!byRatio.count(key("2", "ours", signal, 10000000)))
+            continue;
+        const double flat = ours(10000000) / ours(10000);
+        std::printf("  %-12s ratio 2 flat: ours(10M)/ours(10k) = %.2f (<= 1.5 %s)\n", signal, flat, verdict(flat <= 1.5));
+    }
+    std::printf("  pixels of ours differing from the literal rendering up to %dM points, all ratios: %d (== 0 %s)\n",
+                ReferenceRatioMax / 1000000, pixels, verdict(pixels == 0));
 }
 
 } // namespace
@@ -243,19 +315,27 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QElapsedTimer runTime;
+    runTime.start();
     int max = 10000000;
     QStringList skipped;
     QString onlySignal;
     bool ratiosOnly = false;
+    QStringList narrowing; // passed on to the runs at each ratio
     for (const QString &argument : app.arguments()) {
+        if (argument == QLatin1String("--ratios-only")) {
+            ratiosOnly = true;
+            continue;
+        }
         if (argument.startsWith(QLatin1String("--max=")))
             max = argument.mid(6).toInt();
         else if (argument.startsWith(QLatin1String("--skip=")))
             skipped = argument.mid(7).split(QLatin1Char(','));
         else if (argument.startsWith(QLatin1String("--signal=")))
             onlySignal = argument.mid(9);
-        else if (argument == QLatin1String("--ratios-only"))
-            ratiosOnly = true;
+        else
+            continue;
+        narrowing << argument;
     }
     QVector<Case> cases;
     for (const Case &c : {Case{10000, {1000, 600}}, Case{100000, {1000, 600}}, Case{1000000, {1000, 600}},
@@ -265,9 +345,11 @@ int main(int argc, char **argv)
     }
     const Signal signalList[] = {{"random walk", randomWalk}, {"spiky", spiky}, {"decay+noise", decay}};
     if (app.arguments().contains(QStringLiteral("--ratio-section")))
-        return ratioSection(signalList, 3);
+        return ratioSection(signalList, 3, max, onlySignal, skipped);
+    const auto printRunTime = [&runTime] { std::printf("\nRun time: %.0f s\n", runTime.elapsed() / 1000.0); };
     if (ratiosOnly) {
-        printRatios(app.applicationFilePath());
+        printRatios(app.applicationFilePath(), narrowing);
+        printRunTime();
         return 0;
     }
     const NamedView views[] = {
@@ -334,8 +416,7 @@ int main(int argc, char **argv)
                                                      QString::fromLatin1(nv.name)});
                     if (found == results.end())
                         return QStringLiteral("-");
-                    const Figures f = found->second;
-                    return QStringLiteral("%1 / %2").arg(f.median, 0, 'f', f.median < 10 ? 3 : 1).arg(f.p99, 0, 'f', f.p99 < 10 ? 3 : 1);
+                    return formatted(found->second);
                 };
                 pixelDiffTotal += diffs[nv.name];
                 std::printf("%-9d %-10s %-12s %-5s | %-15s | %-17s | %-15s | %-17s | %d\n", c.n,
@@ -401,6 +482,7 @@ int main(int argc, char **argv)
             worstBytes = std::max(worstBytes, bytesPerPoint[{names[0], c.n}]);
     std::printf("  bytes per stored point, ours, worst: %.1f (<= 96 %s)\n", worstBytes, verdict(worstBytes <= 96));
     std::fflush(stdout);
-    printRatios(app.applicationFilePath());
+    printRatios(app.applicationFilePath(), narrowing);
+    printRunTime();
     return 0;
 }

@@ -44,6 +44,8 @@ std::unique_ptr<Contender> makeOurChart(const QSize &size);
 std::unique_ptr<Contender> makeReferenceChart(const QSize &size);
 std::unique_ptr<Contender> makeCustomPlotChart(const QSize &size);
 std::unique_ptr<Contender> makeQtChartsChart(const QSize &size);
+// Not a chart: the copy of one device-sized image to the window, the floor of any repaint.
+std::unique_ptr<Contender> makeCopyFloor(const QSize &size);
 
 // Heap bytes in use now.
 std::size_t heapInUse();

@@ -4,6 +4,7 @@
 #include <chartpoint.h>
 #include <dmmchart.h>
 
+#include <QPainter>
 #include <QScreen>
 #include <QtTest>
 
@@ -362,6 +363,51 @@ private Q_SLOTS:
         fast = image(chart.grab());
         QVERIFY2(fast == literal, qPrintable(firstDifference(fast, literal)));
         qDeleteAll(reference);
+    }
+
+    void inWindowAtOffset_data()
+    {
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("origin") << QPoint(0, 0);
+        QTest::newRow("1,1") << QPoint(1, 1);
+        QTest::newRow("3,5") << QPoint(3, 5);
+        QTest::newRow("7,2") << QPoint(7, 2);
+    }
+
+    // Inside a window at an offset, also one that falls between device pixels
+    // at this ratio: the window shows the chart's own image one to one from the
+    // rounded offset on, within the chart's device area there (each edge
+    // rounded on its own, so one column or row more or less than the image),
+    // and the chart's white where the image does not reach that far.
+    void inWindowAtOffset()
+    {
+        QFETCH(QPoint, offset);
+        const QSize size(333, 241);
+        QWidget window;
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        window.resize(size + QSize(20, 20));
+        auto *chart = new DMMChart(&window);
+        ChartFixture::configure(*chart, size);
+        chart->move(offset);
+        ChartFixture::fill(*chart, ChartFixture::series(QStringLiteral("spiky"), 500));
+        window.show();
+
+        const QImage own = image(chart->grab());
+        const QImage shown = image(window.grab());
+        const qreal r = ratio();
+        const QRect area(QPoint(qRound(offset.x() * r), qRound(offset.y() * r)),
+                         QPoint(qRound((offset.x() + size.width()) * r) - 1, qRound((offset.y() + size.height()) * r) - 1));
+        QImage expected(shown.size(), QImage::Format_RGB32);
+        expected.fill(Qt::red);
+        QPainter painter(&expected);
+        painter.setClipRect(area);
+        painter.fillRect(area, Qt::white);
+        painter.drawImage(QRect(area.topLeft(), own.size()), own, own.rect());
+        painter.end();
+        QVERIFY2(shown == expected, qPrintable(firstDifference(shown, expected)));
     }
 };
 
