@@ -58,29 +58,41 @@ ParsedCommand failure(std::string text)
     return ParsedCommand{std::nullopt, std::move(text)};
 }
 
-ParsedCommand usageOf(std::string_view name)
+std::string usageOf(std::string_view name)
 {
     std::string_view list = commandList();
     while (!list.empty()) {
         const std::string_view entry = list.substr(0, list.find('\n'));
         if (entry.substr(0, entry.find(' ')) == name)
-            return failure("usage: simctl " + std::string(entry));
+            return "usage: simctl " + std::string(entry);
         list.remove_prefix(std::min(list.size(), entry.size() + 1));
     }
-    return failure("usage: simctl " + std::string(name));
+    return "usage: simctl " + std::string(name);
+}
+
+ParsedCommand wrongCount(std::string_view name)
+{
+    return failure(usageOf(name));
+}
+
+// An argument that is not what the command takes: what is wrong, then the
+// command's usage, on one line.
+ParsedCommand malformed(std::string_view name, const std::string &reason)
+{
+    return failure(reason + "; " + usageOf(name));
 }
 
 // unplug and store take an optional bridge id.
 ParsedCommand withBridge(Command::Kind kind, const std::vector<std::string_view> &args)
 {
     if (args.size() > 2)
-        return usageOf(args[0]);
+        return wrongCount(args[0]);
     Command command;
     command.kind = kind;
     if (args.size() == 2) {
         const auto id = number(args[1], std::numeric_limits<std::int32_t>::max());
         if (!id)
-            return failure("a bridge id is a number from 0 up, not '" + std::string(args[1]) + "'");
+            return malformed(args[0], "a bridge id is a number from 0 up, not '" + std::string(args[1]) + "'");
         command.bridgeId = int(*id);
     }
     return ParsedCommand{command, {}};
@@ -89,23 +101,23 @@ ParsedCommand withBridge(Command::Kind kind, const std::vector<std::string_view>
 ParsedCommand fail(const std::vector<std::string_view> &args)
 {
     if (args.size() < 3 || args.size() > 4)
-        return usageOf(args[0]);
+        return wrongCount(args[0]);
     Command command;
     command.kind = Command::Fail;
     const auto name = entryPoint(args[1]);
     if (!name)
-        return failure("'" + std::string(args[1])
-                       + "' is not an entry point of the vendor library (for example HidUart_Read)");
+        return malformed(args[0], "'" + std::string(args[1])
+                                      + "' is not an entry point of the vendor library (for example HidUart_Read)");
     command.entryPoint = *name;
     const auto status = number(args[2], 0xFF);
     if (!status || *status == 0)
-        return failure("a failure status is a vendor status from 0x01 to 0xFF, not '"
-                       + std::string(args[2]) + "'");
+        return malformed(args[0], "a failure status is a vendor status from 0x01 to 0xFF, not '"
+                                      + std::string(args[2]) + "'");
     command.status = std::int32_t(*status);
     if (args.size() == 4) {
         const auto count = number(args[3], std::numeric_limits<std::int32_t>::max());
         if (!count || *count == 0)
-            return failure("a call count is a number from 1 up, not '" + std::string(args[3]) + "'");
+            return malformed(args[0], "a call count is a number from 1 up, not '" + std::string(args[3]) + "'");
         command.count = int(*count);
     }
     return ParsedCommand{command, {}};
@@ -114,33 +126,25 @@ ParsedCommand fail(const std::vector<std::string_view> &args)
 ParsedCommand bare(Command::Kind kind, const std::vector<std::string_view> &args)
 {
     if (args.size() != 1)
-        return usageOf(args[0]);
+        return wrongCount(args[0]);
     Command command;
     command.kind = kind;
     return ParsedCommand{command, {}};
 }
 
-} // namespace
-
-const char *commandList()
-{
-    return "status\n"
-           "unplug [ID]\n"
-           "plug\n"
-           "store [ID]\n"
-           "fail NAME STATUS [COUNT]\n"
-           "clear\n";
-}
-
-ParsedCommand parseCommand(std::string_view line)
+std::optional<std::string> lineError(std::string_view line)
 {
     if (line.size() > MaxCommandLine)
-        return failure("a command is at most " + std::to_string(MaxCommandLine) + " bytes long");
+        return "a command is at most " + std::to_string(MaxCommandLine) + " bytes long";
     for (const char c : line) {
         if (c < 0x20 || c > 0x7E)
-            return failure("a command is printable ASCII text only");
+            return std::string("a command is printable ASCII text only");
     }
-    const std::vector<std::string_view> args = words(line);
+    return std::nullopt;
+}
+
+ParsedCommand parseWords(const std::vector<std::string_view> &args)
+{
     if (args.empty())
         return failure("no command given");
     const std::string_view name = args[0];
@@ -159,6 +163,40 @@ ParsedCommand parseCommand(std::string_view line)
     const std::string shown = name.size() > 32 ? std::string(name.substr(0, 32)) + "..." : std::string(name);
     return failure("unknown command '" + shown
                    + "' (commands: status, unplug, plug, store, fail, clear)");
+}
+
+} // namespace
+
+const char *commandList()
+{
+    return "status\n"
+           "unplug [ID]\n"
+           "plug\n"
+           "store [ID]\n"
+           "fail NAME STATUS [COUNT]\n"
+           "clear\n";
+}
+
+ParsedCommand parseCommand(std::string_view line)
+{
+    if (const std::optional<std::string> error = lineError(line))
+        return failure(*error);
+    return parseWords(words(line));
+}
+
+ParsedCommand parseArguments(const std::vector<std::string_view> &args)
+{
+    if (const std::optional<std::string> error = lineError(commandLine(args)))
+        return failure(*error);
+    return parseWords(args);
+}
+
+std::string commandLine(const std::vector<std::string_view> &args)
+{
+    std::string line;
+    for (const std::string_view arg : args)
+        line += (line.empty() ? "" : " ") + std::string(arg);
+    return line;
 }
 
 ReplyLine parseReplyLine(std::string_view line)

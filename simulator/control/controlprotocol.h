@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The line protocol between simctl and the simulated library inside a
 // running meterview. The client sends one command line, ended by '\n', of at
@@ -37,6 +38,11 @@ struct ParsedCommand
 };
 
 ParsedCommand parseCommand(std::string_view line);
+// The command of simctl's arguments, each taken as one word: an empty
+// argument, or one holding a blank, is refused rather than dropped or split.
+ParsedCommand parseArguments(const std::vector<std::string_view> &args);
+// The line that carries the arguments to the program.
+std::string commandLine(const std::vector<std::string_view> &args);
 
 // The commands, one per line, for the usage text.
 const char *commandList();

@@ -187,7 +187,8 @@ int main(int argc, char *argv[])
         char *end = nullptr;
         const long pid = argc > 2 ? std::strtol(argv[2], &end, 10) : 0;
         if (argc <= 2 || *end != '\0' || pid <= 0 || pid > 999999999)
-            return complain(BadCommand, "--pid takes the process id of a running meterview");
+            return complain(BadCommand, "--pid takes the process id of a running meterview; "
+                                        "usage: simctl [--pid PID] COMMAND");
         wanted = pid_t(pid);
         first = 3;
     }
@@ -195,11 +196,9 @@ int main(int argc, char *argv[])
         usage(stderr);
         return BadCommand;
     }
-    std::string line;
-    for (int i = first; i < argc; ++i)
-        line += (i > first ? " " : "") + std::string(argv[i]);
+    const std::vector<std::string_view> args(argv + first, argv + argc);
     // A bad command never reaches the program.
-    const simctl::ParsedCommand parsed = simctl::parseCommand(line);
+    const simctl::ParsedCommand parsed = simctl::parseArguments(args);
     if (!parsed.command)
         return complain(BadCommand, parsed.error);
 
@@ -215,7 +214,7 @@ int main(int argc, char *argv[])
     int fd = -1;
     int status = connectTo(simctl::socketPath(folder, pid), pid, &fd);
     if (status == Done)
-        status = exchange(fd, line);
+        status = exchange(fd, simctl::commandLine(args));
     if (fd >= 0)
         close(fd);
     return status;

@@ -31,8 +31,9 @@
 
 // The main window as a user sees it at one display scaling: the window covers
 // the scaled 1000 x 600 pixels, and no text is cut off or squeezed. The run's
-// scaling is set from outside (QT_SCALE_FACTOR on Linux, the display's DPI
-// under Wine); MV_SCALE_FACTOR tells the test which factor that is.
+// scaling is set from outside (on Linux QT_SCALE_FACTOR or the X server's DPI,
+// the display's DPI under Wine); MV_SCALE_FACTOR tells the test which factor
+// that is.
 
 namespace {
 

@@ -13,21 +13,10 @@ program=$2
 shift 2
 base=${WINEPREFIX:?run under scripts/test-windows.sh}
 
-# First on a screen of its own: the script again, on a virtual X server
-# that picks a free display number itself.
+# First on a screen of its own: the script again, on a virtual X server.
 if [ -z "${MV_LOGPIXELS_DISPLAY:-}" ]; then
-    export MV_LOGPIXELS_DISPLAY=1
-    fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-    xvfb=$!
-    trap 'kill $xvfb 2>/dev/null || true; rm -f "$fdfile"' EXIT
-    for _ in $(seq 100); do
-        [ -s "$fdfile" ] && break
-        sleep 0.1
-    done
-    [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    DISPLAY=:$(head -n1 "$fdfile") "$0" "$dpi" "$program" "$@"
-    exit $?
+    MV_LOGPIXELS_DISPLAY=1 exec bash "$(dirname "$0")/../support/xvfb.sh" -screen 0 2560x1600x24 -- \
+        "$0" "$dpi" "$program" "$@"
 fi
 
 # The copy is made once and then reused; made under another name and

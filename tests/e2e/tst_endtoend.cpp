@@ -1,3 +1,4 @@
+#include "awaitstate.h"
 #include "chart/dmmchart.h"
 #include "childlookup.h"
 #include "modalanswer.h"
@@ -9,6 +10,7 @@
 #include <dmmdata.h>
 #include <idmm.h>
 #include <imydmm.h>
+#include <iuartbridge.h>
 #include <simlib.h>
 
 #include <QAbstractItemModel>
@@ -17,6 +19,7 @@
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableView>
@@ -97,6 +100,8 @@ private:
     std::unique_ptr<SimLib> sim;
     IDmm *dmm = nullptr;
     IMyDmm *myDmm = nullptr;
+    QObject *bridgeObject = nullptr;
+    IUartBridge *bridge = nullptr;
     std::int32_t bridgeId = 0;
 
     template<typename T>
@@ -113,6 +118,29 @@ private:
     QString text(const char *name) const { return shownText(window.get(), name); }
     bool connectEnabled() const { return action("actionConnect")->isEnabled(); }
     bool disconnectEnabled() const { return action("actionDisconnect")->isEnabled(); }
+
+    // No more rows come to the table: the link is closed, or the table holds
+    // the sample points.
+    bool recordingStopped(const char *view) const
+    {
+        return !dmm->isOpen() || (!myDmm->infinite() && rows(view) >= myDmm->samplePoints());
+    }
+    bool bothRecordingsStopped() const { return recordingStopped("tv") && recordingStopped("tvVolt"); }
+
+    // Connect opens the link at once, or not at all.
+    bool connectLink()
+    {
+        action("actionConnect")->trigger();
+        return awaitUnless([this] { return disconnectEnabled(); }, [this] { return !dmm->isOpen(); }, 5000);
+    }
+
+    // Connect comes back once the device list, built again since `refreshed`
+    // began, holds every plugged bridge; a list built without one rules it out.
+    bool connectOffered(const QSignalSpy &refreshed)
+    {
+        return awaitUnless([this] { return connectEnabled(); },
+                           [&] { return !refreshed.isEmpty() && bridge->deviceCount() < sim->bridgeCount(); }, 5000);
+    }
 
     static QString optionsPath() { return QCoreApplication::applicationDirPath() + QStringLiteral("/options.xml"); }
 
@@ -144,6 +172,12 @@ private Q_SLOTS:
         myDmm = qobject_cast<IMyDmm *>(meter);
         QVERIFY(dmm && myDmm);
         connect(dmm->object(), SIGNAL(display(DmmData*)), this, SLOT(snapshot()));
+        bridgeObject = QPluginLoader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/")
+                                     + pluginFileName("UartBridge")).instance();
+        bridge = qobject_cast<IUartBridge *>(bridgeObject);
+        QVERIFY(bridge);
+        // Every test below needs the simulated bridge in the device list.
+        QCOMPARE(bridge->deviceCount(), 1);
     }
 
     void cleanupTestCase()
@@ -167,13 +201,12 @@ private Q_SLOTS:
     void connectShowsAndRecordsReadings()
     {
         QSignalSpy pages(child<QStackedWidget>("stackedWgtTable"), &QStackedWidget::currentChanged);
-        action("actionConnect")->trigger();
-        QTRY_VERIFY(disconnectEnabled());
+        QVERIFY(connectLink());
         QVERIFY(!connectEnabled());
         QVERIFY(dmm->isOpen());
 
         // The instrument's memory comes first, then live readings.
-        QTRY_VERIFY_WITH_TIMEOUT(rows("tv") > 8, 10000);
+        QVERIFY(awaitUnless([this] { return rows("tv") > 8; }, [this] { return recordingStopped("tv"); }, 10000));
         QCOMPARE(cell("tv", 0, 5), QStringLiteral("Store"));
         QCOMPARE(cell("tv", 4, 5), QStringLiteral("Store"));
         QCOMPARE(cell("tv", rows("tv") - 1, 5), QStringLiteral("Live"));
@@ -189,7 +222,8 @@ private Q_SLOTS:
             }
             return Snapshot();
         };
-        QTRY_VERIFY(!firstShot({"page=0", "row=.*\\|Live"}).isEmpty());
+        QVERIFY(awaitUnless([&] { return !firstShot({"page=0", "row=.*\\|Live"}).isEmpty(); },
+                            [this] { return recordingStopped("tv"); }, 5000));
         const Snapshot firstLive = firstShot({"page=0", "row=.*\\|Live"});
         QCOMPARE(firstLive.value(QStringLiteral("SET")), QStringLiteral("SET 500V"));
         QVERIFY(QRegularExpression(QStringLiteral("^\\d+(\\.\\d+)?$")).match(firstLive.value(QStringLiteral("LCD"))).hasMatch());
@@ -206,10 +240,11 @@ private Q_SLOTS:
                 count += cell("tvVolt", row, 3) == QLatin1String("VAC");
             return count;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(mainsRows() > 0, 30000);
+        QVERIFY(awaitUnless([&] { return mainsRows() > 0; }, [this] { return recordingStopped("tvVolt"); }, 30000));
         QVERIFY(charted("chartVolt"));
         QVERIFY(pages.contains({1}));
-        QTRY_VERIFY(!firstShot({"page=1", "voltUnit=VAC"}).isEmpty());
+        QVERIFY(awaitUnless([&] { return !firstShot({"page=1", "voltUnit=VAC"}).isEmpty(); },
+                            [this] { return recordingStopped("tvVolt"); }, 5000));
         const Snapshot firstVolt = firstShot({"page=1", "voltUnit=VAC"});
         const double volts = firstVolt.value(QStringLiteral("volt")).toDouble();
         QVERIFY(volts > 220 && volts < 240);
@@ -224,7 +259,7 @@ private Q_SLOTS:
                 && params->isVisibleTo(window.get()) && params->item(1, 1)->text() == QStringLiteral("500 M")
                 && QRegularExpression(QStringLiteral("^\\d+m\\d+s$")).match(params->item(0, 1)->text()).hasMatch();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(timedTestShown(), 20000);
+        QVERIFY(awaitUnless(timedTestShown, [this] { return !dmm->isOpen(); }, 20000));
     }
 
     // Every kind of reading of the instrument's programme, as the panel and
@@ -303,7 +338,7 @@ private Q_SLOTS:
             }
             return out;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!picked().isEmpty(), 40000);
+        QVERIFY(awaitUnless([&] { return !picked().isEmpty(); }, [this] { return bothRecordingsStopped(); }, 40000));
         for (const Snapshot &shot : picked()) {
             QString failed;
             QVERIFY2(matches(shot, expect, &failed), qPrintable(failed));
@@ -322,29 +357,31 @@ private Q_SLOTS:
                 count += cell("tv", row, 5) == type ? 1 : 0;
             return count;
         };
-        auto storeAndConnect = [&] {
-            QTRY_VERIFY(connectEnabled());
+        auto storeAndConnect = [&](const QSignalSpy &refreshed) {
+            QVERIFY(connectOffered(refreshed));
             // The store key works while the instrument shows a resistance.
             QTRY_COMPARE_WITH_TIMEOUT(sim->storeReading(bridgeId), 0, 10000);
             const int held = sim->storedReadings(bridgeId);
             const int live = rowsOfType(QStringLiteral("Live"));
-            action("actionConnect")->trigger();
-            QTRY_VERIFY(disconnectEnabled());
+            QVERIFY(connectLink());
             // Live readings come after the stored ones.
-            QTRY_VERIFY_WITH_TIMEOUT(rowsOfType(QStringLiteral("Live")) > live, 10000);
+            QVERIFY(awaitUnless([&] { return rowsOfType(QStringLiteral("Live")) > live; },
+                                [this] { return recordingStopped("tv"); }, 10000));
             // The programme itself may store one more meanwhile.
             const int stored = rowsOfType(QStringLiteral("Store"));
             QVERIFY2(stored >= held && stored <= sim->storedReadings(bridgeId),
                      qPrintable(QStringLiteral("%1 Store rows, %2 readings in memory").arg(stored).arg(held)));
         };
 
+        QSignalSpy refreshed(bridgeObject, SIGNAL(usbRefreshed(int)));
         action("actionDisconnect")->trigger();
-        storeAndConnect();
+        storeAndConnect(refreshed);
 
         QCOMPARE(sim->unplug(bridgeId), 0);
         QTRY_VERIFY(!dmm->isOpen());
+        refreshed.clear();
         QCOMPARE(sim->replug(bridgeId), 0);
-        storeAndConnect();
+        storeAndConnect(refreshed);
     }
 
     void optionsApply()
@@ -360,16 +397,17 @@ private Q_SLOTS:
                     button->click();
             }
         });
+        const auto restore = qScopeGuard([this] { myDmm->setSamplePoints(5000); });
         action("actionOption")->trigger();
         QCOMPARE(myDmm->samplePoints(), limit);
 
         // A table reaches the limit, however the readings came, and stays
         // there while more readings arrive.
-        QTRY_VERIFY_WITH_TIMEOUT(rows("tv") == limit || rows("tvVolt") == limit, 20000);
+        const auto beyond = [&] { return rows("tv") > limit || rows("tvVolt") > limit || !dmm->isOpen(); };
+        QVERIFY(awaitUnless([&] { return rows("tv") == limit || rows("tvVolt") == limit; }, beyond, 20000));
         QSignalSpy readings(dmm->object(), SIGNAL(display(DmmData*)));
-        QTRY_VERIFY_WITH_TIMEOUT(readings.count() > 20, 10000);
-        QVERIFY(rows("tv") <= limit && rows("tvVolt") <= limit);
-        myDmm->setSamplePoints(5000);
+        QVERIFY(awaitUnless([&] { return readings.count() > 20; }, beyond, 10000));
+        QVERIFY(!beyond());
     }
 
     void unplugClosesAndReplugReconnects()
@@ -384,18 +422,19 @@ private Q_SLOTS:
         // Another instrument, made now, so its memory holds readings of its
         // own: the plug-in has read further into the first one's memory, so
         // it must notice the change and read this one from location 1.
+        QSignalSpy refreshed(bridgeObject, SIGNAL(usbRefreshed(int)));
         bridgeId = sim->plug(nullptr, nullptr);
         QCOMPARE(sim->attachDefaultSource(bridgeId), 0);
-        QTRY_VERIFY(connectEnabled());
+        QVERIFY(connectOffered(refreshed));
         QVERIFY(!disconnectEnabled());
 
         const int before = rows("tv");
         const int held = sim->storedReadings(bridgeId);
         QVERIFY(held > 0);
-        action("actionConnect")->trigger();
-        QTRY_VERIFY(disconnectEnabled());
+        QVERIFY(connectLink());
         // Its whole memory first, then live readings only.
-        QTRY_VERIFY_WITH_TIMEOUT(rows("tv") > before + held + 3, 10000);
+        QVERIFY(awaitUnless([&] { return rows("tv") > before + held + 3; }, [this] { return recordingStopped("tv"); },
+                            10000));
         QStringList types;
         for (int row = before; row < rows("tv"); ++row)
             types << cell("tv", row, 5);

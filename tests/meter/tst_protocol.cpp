@@ -10,6 +10,7 @@
 using namespace hx402r;
 
 Q_DECLARE_METATYPE(std::function<void(Measurement &)>)
+Q_DECLARE_METATYPE(std::vector<std::uint8_t>)
 
 // The link protocol: measurement payloads and the frame decoder on a stream
 // cut into arbitrary chunks.
@@ -43,6 +44,27 @@ private:
         Measurement m = sampleMeasurement();
         m.text = text;
         return frameBytes(m);
+    }
+
+    // A frame claiming the given length, with that many bytes of type and
+    // payload after it and their right CRC.
+    static QByteArray frameOfLength(int length)
+    {
+        QByteArray frame("\xAA\x55", 2);
+        frame += char(length);
+        if (length > 0)
+            frame += char(StoredEnd) + QByteArray(length - 1, '\x11');
+        const std::uint16_t crc = crc16(reinterpret_cast<const std::uint8_t *>(frame.constData()) + 2,
+                                        std::size_t(frame.size() - 2));
+        return frame + char(crc & 0xFF) + char(crc >> 8);
+    }
+
+    static std::vector<std::uint8_t> bytes(std::initializer_list<int> values)
+    {
+        std::vector<std::uint8_t> out;
+        for (int v : values)
+            out.push_back(std::uint8_t(v));
+        return out;
     }
 
 private Q_SLOTS:
@@ -104,12 +126,174 @@ private Q_SLOTS:
     void malformedPayloadRejected()
     {
         std::vector<std::uint8_t> payload = encodeMeasurement(sampleMeasurement());
-        QVERIFY(!decodeMeasurement(std::vector<std::uint8_t>(payload.begin(), payload.end() - 1)));
-        payload[3] = MaxTextSize + 1; // text length
-        QVERIFY(!decodeMeasurement(payload));
-        payload = encodeMeasurement(sampleMeasurement());
         payload[2] |= 0x80; // unknown flag
         QVERIFY(!decodeMeasurement(payload));
+    }
+
+    // The Reading payload is 53 bytes, no fewer, no more.
+    void readingPayloadSize_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("valid");
+        for (int size : {0, 1, 52, 54, 63})
+            QTest::addRow("%d bytes", size) << size << false;
+        QTest::newRow("53 bytes") << 53 << true;
+    }
+
+    void readingPayloadSize()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, valid);
+        std::vector<std::uint8_t> payload = encodeMeasurement(sampleMeasurement());
+        payload.resize(std::size_t(size));
+        QCOMPARE(bool(decodeMeasurement(payload)), valid);
+    }
+
+    // The shown text's length byte, 0 ... 12, with that many characters.
+    void textLength_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("0") << 0 << true;
+        QTest::newRow("1") << 1 << true;
+        QTest::newRow("12") << 12 << true;
+        QTest::newRow("13") << 13 << false;
+        QTest::newRow("255") << 255 << false;
+    }
+
+    void textLength()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, valid);
+        Measurement m = sampleMeasurement();
+        m.text = std::string(std::size_t(qMin(length, int(MaxTextSize))), '8');
+        m.valueDigits = '8'; // the byte after the text: a 13th character would be printable
+        std::vector<std::uint8_t> payload = encodeMeasurement(m);
+        payload[3] = std::uint8_t(length);
+        const auto decoded = decodeMeasurement(payload);
+        QCOMPARE(bool(decoded), valid);
+        if (valid)
+            QCOMPARE(decoded->text, m.text);
+    }
+
+    // Every date of the instrument's years 2000 ... 2099 that the Gregorian
+    // calendar has, and none that it lacks; the time of day at its ends.
+    void meterTime_data()
+    {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("hour");
+        QTest::addColumn<int>("minute");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<bool>("valid");
+        const int monthEnds[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        for (int month = 1; month <= 12; ++month) {
+            const int last = monthEnds[month - 1];
+            QTest::addRow("2023-%02d-%02d", month, last) << 2023 << month << last << 12 << 0 << 0 << true;
+            QTest::addRow("2023-%02d-%02d", month, last + 1) << 2023 << month << last + 1 << 12 << 0 << 0 << false;
+        }
+        // Leap years: divisible by 4, not by 100 unless by 400 (2000 is).
+        QTest::newRow("2000-02-29") << 2000 << 2 << 29 << 0 << 0 << 0 << true;
+        QTest::newRow("2000-02-30") << 2000 << 2 << 30 << 0 << 0 << 0 << false;
+        QTest::newRow("2004-02-29") << 2004 << 2 << 29 << 0 << 0 << 0 << true;
+        QTest::newRow("2024-02-29") << 2024 << 2 << 29 << 0 << 0 << 0 << true;
+        QTest::newRow("2096-02-29") << 2096 << 2 << 29 << 0 << 0 << 0 << true;
+        QTest::newRow("2097-02-29") << 2097 << 2 << 29 << 0 << 0 << 0 << false;
+        QTest::newRow("2099-02-29") << 2099 << 2 << 29 << 0 << 0 << 0 << false;
+        QTest::newRow("2024-04-31") << 2024 << 4 << 31 << 0 << 0 << 0 << false;
+
+        QTest::newRow("first moment") << 2000 << 1 << 1 << 0 << 0 << 0 << true;
+        QTest::newRow("last moment") << 2099 << 12 << 31 << 23 << 59 << 59 << true;
+        QTest::newRow("year 1999") << 1999 << 12 << 31 << 23 << 59 << 59 << false;
+        QTest::newRow("year 2100") << 2100 << 1 << 1 << 0 << 0 << 0 << false;
+        QTest::newRow("year 65535") << 65535 << 1 << 1 << 0 << 0 << 0 << false;
+        QTest::newRow("month 0") << 2024 << 0 << 1 << 0 << 0 << 0 << false;
+        QTest::newRow("month 13") << 2024 << 13 << 1 << 0 << 0 << 0 << false;
+        QTest::newRow("month 255") << 2024 << 255 << 1 << 0 << 0 << 0 << false;
+        QTest::newRow("day 0") << 2024 << 1 << 0 << 0 << 0 << 0 << false;
+        QTest::newRow("day 255") << 2024 << 1 << 255 << 0 << 0 << 0 << false;
+        QTest::newRow("hour 24") << 2024 << 1 << 1 << 24 << 0 << 0 << false;
+        QTest::newRow("minute 60") << 2024 << 1 << 1 << 0 << 60 << 0 << false;
+        QTest::newRow("second 60") << 2024 << 1 << 1 << 0 << 0 << 60 << false;
+    }
+
+    void meterTime()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(int, day);
+        QFETCH(int, hour);
+        QFETCH(int, minute);
+        QFETCH(int, second);
+        QFETCH(bool, valid);
+        Measurement m = sampleMeasurement();
+        m.meterTime = {year, month, day, hour, minute, second};
+        const auto decoded = decodeMeasurement(encodeMeasurement(m));
+        QCOMPARE(bool(decoded), valid);
+        if (valid)
+            QCOMPARE(encodeMeasurement(*decoded), encodeMeasurement(m));
+    }
+
+    // StoredEnd's count (0 ... 999) and SendStored's first location
+    // (1 ... 999, or none for 1): two bytes, or none for SendStored only.
+    void storedPayloads_data()
+    {
+        QTest::addColumn<bool>("request");
+        QTest::addColumn<std::vector<std::uint8_t>>("payload");
+        QTest::addColumn<int>("decoded"); // -1: rejected
+        QTest::newRow("end: no bytes") << false << bytes({}) << -1;
+        QTest::newRow("end: 1 byte") << false << bytes({5}) << -1;
+        QTest::newRow("end: 3 bytes") << false << bytes({5, 0, 0}) << -1;
+        QTest::newRow("end: 0") << false << bytes({0, 0}) << 0;
+        QTest::newRow("end: 999") << false << bytes({0xE7, 0x03}) << 999;
+        QTest::newRow("end: 1000") << false << bytes({0xE8, 0x03}) << -1;
+        QTest::newRow("end: 65535") << false << bytes({0xFF, 0xFF}) << -1;
+        QTest::newRow("request: no bytes") << true << bytes({}) << 1;
+        QTest::newRow("request: 1 byte") << true << bytes({5}) << -1;
+        QTest::newRow("request: 3 bytes") << true << bytes({5, 0, 0}) << -1;
+        QTest::newRow("request: 0") << true << bytes({0, 0}) << -1;
+        QTest::newRow("request: 1") << true << bytes({1, 0}) << 1;
+        QTest::newRow("request: 999") << true << bytes({0xE7, 0x03}) << 999;
+        QTest::newRow("request: 1000") << true << bytes({0xE8, 0x03}) << -1;
+    }
+
+    void storedPayloads()
+    {
+        QFETCH(bool, request);
+        QFETCH(std::vector<std::uint8_t>, payload);
+        QFETCH(int, decoded);
+        const std::optional<int> value = request ? decodeStoredRequest(payload) : decodeStoredEnd(payload);
+        QCOMPARE(value.value_or(-1), decoded);
+    }
+
+    // A frame's length byte counts type and payload, 1 ... 64. Outside that
+    // the frame is dropped by its first sync byte, and the good frame after
+    // it is still found, whether the stream comes whole or byte by byte.
+    void frameLength_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("0") << 0 << false;
+        QTest::newRow("1") << 1 << true;
+        QTest::newRow("2") << 2 << true;
+        QTest::newRow("64") << 64 << true;
+        QTest::newRow("65") << 65 << false;
+        QTest::newRow("255") << 255 << false;
+    }
+
+    void frameLength()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, valid);
+        const QByteArray stream = frameOfLength(length) + frame("7.77");
+        const QStringList texts = valid ? QStringList{"?", "7.77"} : QStringList{"7.77"};
+        for (const QList<int> &chunks : {QList<int>(), QVector<int>(stream.size(), 1).toList()}) {
+            FrameDecoder decoder;
+            QCOMPARE(decodeTexts(stream, chunks, decoder), texts);
+            QCOMPARE(decoder.droppedFrames(), std::size_t(valid ? 0 : 1));
+            QCOMPARE(decoder.bufferedBytes(), std::size_t(0));
+        }
     }
 
     void stream_data()

@@ -1,9 +1,11 @@
+#include "awaitstate.h"
 #include "childlookup.h"
 #include "platform/platformnames.h"
 #include "widget.h"
 
 #include <buildfiles.h>
 #include <hx402rprotocol.h>
+#include <idmm.h>
 #include <imydmm.h>
 #include <iuartbridge.h>
 #include <readthreadstall.h>
@@ -57,6 +59,7 @@ private:
     IUartBridge *bridge = nullptr;
     QObject *bridgeObject = nullptr;
     IMyDmm *settings = nullptr;
+    IDmm *dmm = nullptr;
     QObject *meter = nullptr;
 
     static QString appFile(const QString &name)
@@ -117,11 +120,33 @@ private:
         return text;
     }
 
-    void connectAndRecord(int atLeast)
+    // The meter opens the link at Connect, or not at all.
+    bool linkOpened()
     {
-        QCOMPARE(triggerConnect(), QString());
-        QTRY_VERIFY(disconnectEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(rows() >= atLeast, 10000);
+        return awaitUnless([this] { return disconnectEnabled(); }, [this] { return !dmm->isOpen(); }, 5000);
+    }
+
+    // Rows come while the link is open (every fault here records without
+    // a sample limit).
+    bool rowsCome(const std::function<bool()> &awaited)
+    {
+        return awaitUnless(awaited, [this] { return !dmm->isOpen(); }, 10000);
+    }
+
+    // The device list holds `count` bridges once it is built again after
+    // `refreshed` began; a list built with another count rules it out.
+    bool listed(int count, const QSignalSpy &refreshed)
+    {
+        return awaitUnless([&] { return bridge->deviceCount() == count; },
+                           [&] { return !refreshed.isEmpty() && bridge->deviceCount() != count; }, 5000);
+    }
+
+    bool connectAndRecord(int atLeast)
+    {
+        const QString box = triggerConnect();
+        if (!box.isEmpty())
+            qWarning("Connect showed \"%s\"", qPrintable(box));
+        return box.isEmpty() && linkOpened() && rowsCome([&] { return rows() >= atLeast; });
     }
 
     // With the bridge's device detached, sends one marker reading and waits
@@ -171,9 +196,10 @@ private Q_SLOTS:
     {
         meter = QPluginLoader(appFile("Lib/" + pluginFileName("meter"))).instance();
         settings = qobject_cast<IMyDmm *>(meter);
+        dmm = qobject_cast<IDmm *>(meter);
         bridgeObject = QPluginLoader(appFile("Lib/" + pluginFileName("UartBridge"))).instance();
         bridge = qobject_cast<IUartBridge *>(bridgeObject);
-        QVERIFY(settings && bridge);
+        QVERIFY(settings && dmm && bridge);
     }
 
     void cleanup()
@@ -229,6 +255,10 @@ private Q_SLOTS:
 
         window = std::make_unique<Widget>();
         window->show();
+        // The window builds the device list; unless the fault keeps it from
+        // being built, it holds every bridge, as each row below needs.
+        if (fault != Fault::LibraryMissing && fault != Fault::CountFails && fault != Fault::StringFails)
+            QCOMPARE(bridge->deviceCount(), sim->bridgeCount());
         settings->setInfinite(true);
         settings->setSampleRate(0);
         settings->setSkipRepeat(false);
@@ -258,7 +288,7 @@ private Q_SLOTS:
             bridge->init(QStringLiteral(MV_SIM_NOREAD));
             QCOMPARE(bridge->deviceCount(), 1);
             QCOMPARE(triggerConnect(), QString());
-            QTRY_VERIFY(disconnectEnabled());
+            QVERIFY(linkOpened());
             QCOMPARE(variant.isOpen(0), 1);
             QVERIFY(variant.callCount("HidUart_Write") >= 2); // the meter's commands go out
             action("actionDisconnect")->trigger();
@@ -275,10 +305,13 @@ private Q_SLOTS:
             // Once the vendor library answers again, the next device change
             // lists both bridges and recording works.
             sim->clearFailures();
-            QVERIFY(sim->plug(nullptr, nullptr) > 0);
-            QTRY_COMPARE(bridge->deviceCount(), 2);
-            QTRY_VERIFY(connectEnabled());
-            connectAndRecord(3);
+            {
+                QSignalSpy refreshed(bridgeObject, SIGNAL(usbRefreshed(int)));
+                QVERIFY(sim->plug(nullptr, nullptr) > 0);
+                QVERIFY(listed(2, refreshed));
+            }
+            QVERIFY(connectEnabled());
+            QVERIFY(connectAndRecord(3));
             break;
 
         case Fault::OpenFails:
@@ -286,7 +319,7 @@ private Q_SLOTS:
             QCOMPARE(triggerConnect(), QStringLiteral("Failed to open device."));
             QVERIFY(connectEnabled());
             QVERIFY(!disconnectEnabled());
-            connectAndRecord(3);
+            QVERIFY(connectAndRecord(3));
             break;
 
         case Fault::WriteFails: {
@@ -294,7 +327,7 @@ private Q_SLOTS:
             // stands, nothing streams, and it closes normally.
             sim->failCall("HidUart_Write", SIM_DEVICE_IO_FAILED, 0, -1);
             QCOMPARE(triggerConnect(), QString());
-            QTRY_VERIFY(disconnectEnabled());
+            QVERIFY(linkOpened());
             // Nothing comes in the seconds after Connect either, while the
             // read thread polls the line and the instrument's clock runs on
             // (at 50 times real time: dozens of its live periods).
@@ -331,8 +364,8 @@ private Q_SLOTS:
                 sim->failWriteOf(start.data(), std::uint32_t(start.size()), SIM_INVALID_REQUEST_LENGTH, -1, 1);
             QSignalSpy messages(meter, SIGNAL(message(QString)));
             QCOMPARE(triggerConnect(), QString());
-            QTRY_VERIFY(disconnectEnabled());
-            QTRY_VERIFY_WITH_TIMEOUT(liveRows() > 0, 10000);
+            QVERIFY(linkOpened());
+            QVERIFY(rowsCome([this] { return liveRows() > 0; }));
             QVERIFY(said(messages, QStringLiteral("asked it again")));
             break;
         }
@@ -341,7 +374,7 @@ private Q_SLOTS:
             // Both tries of StopStream at Disconnect time out: the device
             // closes all the same, and the next Connect stops the stream
             // before it asks for the stored readings, which come first.
-            connectAndRecord(3);
+            QVERIFY(connectAndRecord(3));
             QSignalSpy messages(meter, SIGNAL(message(QString)));
             sim->failTransfer("HidUart_Write", SIM_WRITE_TIMED_OUT, 0, 0, 2);
             action("actionDisconnect")->trigger();
@@ -353,10 +386,10 @@ private Q_SLOTS:
             sim->written(0);
             const int before = rows();
             QCOMPARE(triggerConnect(), QString());
-            QTRY_VERIFY(disconnectEnabled());
+            QVERIFY(linkOpened());
             const auto stop = hx402r::encodeFrame(hx402r::StopStream, {});
             QVERIFY(sim->written(0).startsWith(QByteArray(reinterpret_cast<const char *>(stop.data()), int(stop.size()))));
-            QTRY_VERIFY_WITH_TIMEOUT(rows() > before + 1 && type(rows() - 1) == QStringLiteral("Live"), 10000);
+            QVERIFY(rowsCome([&] { return rows() > before + 1 && type(rows() - 1) == QStringLiteral("Live"); }));
             QCOMPARE(type(before), QStringLiteral("Store"));
             break;
         }
@@ -364,32 +397,32 @@ private Q_SLOTS:
         case Fault::ReadCutShort: {
             // Each read hands out at most 20 of the bytes that arrived, with
             // the time-out status: frames come in pieces and still decode.
-            connectAndRecord(5);
+            QVERIFY(connectAndRecord(5));
             const QStringList before = recorded();
             sim->failTransfer("HidUart_Read", SIM_READ_TIMED_OUT, 20, 0, -1);
-            QTRY_VERIFY_WITH_TIMEOUT(rows() >= before.size() + 3, 10000);
+            QVERIFY(rowsCome([&] { return rows() >= before.size() + 3; }));
             QCOMPARE(recorded().mid(0, before.size()), before);
             break;
         }
 
         case Fault::ReadFails: {
-            connectAndRecord(10);
+            QVERIFY(connectAndRecord(10));
             const QStringList before = recorded();
             const int reads = sim->callCount("HidUart_Read");
             sim->failCall("HidUart_Read", SIM_DEVICE_IO_FAILED, 0, 10);
             QTRY_VERIFY(sim->callCount("HidUart_Read") >= reads + 12);
-            QTRY_VERIFY_WITH_TIMEOUT(rows() > before.size() + 5, 10000);
+            QVERIFY(rowsCome([&] { return rows() > before.size() + 5; }));
             QCOMPARE(recorded().mid(0, before.size()), before);
             QVERIFY(disconnectEnabled());
             break;
         }
 
         case Fault::UnplugMidBurst: {
-            connectAndRecord(5);
+            QVERIFY(connectAndRecord(5));
             sim->detachSource(0);
             sim->setLineRate(200000);
             QVERIFY(sim->feed(0, readingFrames(400)));
-            QTRY_VERIFY(rows() > 40);
+            QVERIFY(rowsCome([this] { return rows() > 40; }));
             const QStringList before = recorded();
             QSignalSpy reads(bridgeObject, SIGNAL(read(QByteArray)));
             QCOMPARE(sim->unplug(0), 0);
@@ -402,7 +435,7 @@ private Q_SLOTS:
         }
 
         case Fault::GuiThreadBlocked: {
-            connectAndRecord(5);
+            QVERIFY(connectAndRecord(5));
             sim->detachSource(0);
             QVERIFY(drainLine());
             const QStringList before = recorded();
@@ -425,7 +458,7 @@ private Q_SLOTS:
             // the GUI thread is blocked; the rest of what the line carries
             // then is dropped. The cut frame is dropped as corrupt, and the
             // frames that come after it all decode.
-            connectAndRecord(5);
+            QVERIFY(connectAndRecord(5));
             sim->detachSource(0);
             QVERIFY(drainLine());
             const QStringList before = recorded();
@@ -449,7 +482,7 @@ private Q_SLOTS:
         }
 
         case Fault::ReadThreadStuck: {
-            connectAndRecord(3);
+            QVERIFY(connectAndRecord(3));
             ReadThreadStall stall;
             QVERIFY(stall.hold());
             const QStringList before = recorded();
@@ -460,7 +493,7 @@ private Q_SLOTS:
             QCOMPARE(recorded(), before);
             stall.release();
             // A new connection gets a new read thread and records again.
-            connectAndRecord(before.size() + 3);
+            QVERIFY(connectAndRecord(before.size() + 3));
             QCOMPARE(recorded().mid(0, before.size()), before);
             break;
         }

@@ -235,7 +235,7 @@ private Q_SLOTS:
                                  << 1 << 5;
         QTest::newRow("bad status") << "fail Read x" << 2
                                     << "simctl: a failure status is a vendor status from 0x01 to "
-                                       "0xFF, not 'x'\n"
+                                       "0xFF, not 'x'; usage: simctl fail NAME STATUS [COUNT]\n"
                                     << 1 << 5;
     }
 

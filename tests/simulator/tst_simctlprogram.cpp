@@ -62,7 +62,8 @@ class TestSimCtlProgram : public QObject
         return result;
     }
 
-    Run simctl(const QString &line) { return run(QStringLiteral(MV_SIMCTL), line.split(QLatin1Char(' '))); }
+    Run simctl(const QStringList &args) { return run(QStringLiteral(MV_SIMCTL), args); }
+    Run simctl(const QString &line) { return simctl(line.split(QLatin1Char(' '))); }
     QString status() { return simctl(QStringLiteral("status")).out; }
 
     // A click on the main window, at a point of its toolbar.
@@ -147,7 +148,8 @@ private Q_SLOTS:
         QTest::newRow("unknown bridge") << "unplug 7" << "simctl: no plugged bridge with id 7\n";
         QTest::newRow("unknown entry point")
             << "fail HidUart_Explode 1" << "simctl: 'HidUart_Explode' is not an entry point of the vendor "
-                                           "library (for example HidUart_Read)\n";
+                                           "library (for example HidUart_Read); usage: simctl fail NAME "
+                                           "STATUS [COUNT]\n";
     }
 
     void badCommandsLeaveTheProgramAlone()
@@ -159,6 +161,58 @@ private Q_SLOTS:
         QCOMPARE(result.err, error);
         QVERIFY(result.out.isEmpty());
         QCOMPARE(program.state(), QProcess::Running);
+        QVERIFY(status().contains(QStringLiteral("1 bridge plugged\nbridge 0  HX402R-0001  /dev/hidraw0  open")));
+    }
+
+    // Too few, too many or malformed arguments: one line that ends with the
+    // command's usage, exit status 2, and the program untouched.
+    void badArgumentsGetTheUsage_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("usage");
+        const QString status = QStringLiteral("usage: simctl status");
+        const QString unplug = QStringLiteral("usage: simctl unplug [ID]");
+        const QString store = QStringLiteral("usage: simctl store [ID]");
+        const QString fail = QStringLiteral("usage: simctl fail NAME STATUS [COUNT]");
+        const QString pid = QStringLiteral("usage: simctl [--pid PID] COMMAND");
+        QTest::newRow("status, too many") << QStringList{"status", "now"} << status;
+        QTest::newRow("plug, too many") << QStringList{"plug", "1"} << "usage: simctl plug";
+        QTest::newRow("clear, too many") << QStringList{"clear", "all"} << "usage: simctl clear";
+        QTest::newRow("unplug, too many") << QStringList{"unplug", "0", "1"} << unplug;
+        QTest::newRow("unplug, a word") << QStringList{"unplug", "one"} << unplug;
+        QTest::newRow("unplug, negative") << QStringList{"unplug", "-1"} << unplug;
+        QTest::newRow("unplug, bare 0x") << QStringList{"unplug", "0x"} << unplug;
+        QTest::newRow("unplug, past int") << QStringList{"unplug", "2147483648"} << unplug;
+        QTest::newRow("unplug, empty") << QStringList{"unplug", ""} << unplug;
+        QTest::newRow("unplug, two in one") << QStringList{"unplug", "0 1"} << unplug;
+        QTest::newRow("store, too many") << QStringList{"store", "0", "0"} << store;
+        QTest::newRow("store, a word") << QStringList{"store", "x"} << store;
+        QTest::newRow("store, empty") << QStringList{"store", ""} << store;
+        QTest::newRow("fail, nothing") << QStringList{"fail"} << fail;
+        QTest::newRow("fail, no status") << QStringList{"fail", "Read"} << fail;
+        QTest::newRow("fail, too many") << QStringList{"fail", "Read", "1", "2", "3"} << fail;
+        QTest::newRow("fail, unknown name") << QStringList{"fail", "HidUart_Explode", "1"} << fail;
+        QTest::newRow("fail, empty name") << QStringList{"fail", "", "1"} << fail;
+        QTest::newRow("fail, status 0") << QStringList{"fail", "Read", "0"} << fail;
+        QTest::newRow("fail, status 0x100") << QStringList{"fail", "Read", "0x100"} << fail;
+        QTest::newRow("fail, status a word") << QStringList{"fail", "Read", "one"} << fail;
+        QTest::newRow("fail, count 0") << QStringList{"fail", "Read", "1", "0"} << fail;
+        QTest::newRow("fail, count past int") << QStringList{"fail", "Read", "1", "2147483648"} << fail;
+        QTest::newRow("--pid, nothing") << QStringList{"--pid"} << pid;
+        QTest::newRow("--pid, a word") << QStringList{"--pid", "x", "status"} << pid;
+        QTest::newRow("--pid, 0") << QStringList{"--pid", "0", "status"} << pid;
+    }
+
+    void badArgumentsGetTheUsage()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, usage);
+        const Run result = simctl(arguments);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY(result.out.isEmpty());
+        QVERIFY2(result.err.startsWith(QStringLiteral("simctl: ")) && result.err.endsWith(usage + '\n')
+                     && result.err.count('\n') == 1,
+                 qPrintable(result.err));
         QVERIFY(status().contains(QStringLiteral("1 bridge plugged\nbridge 0  HX402R-0001  /dev/hidraw0  open")));
     }
 

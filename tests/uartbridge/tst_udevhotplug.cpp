@@ -1,3 +1,4 @@
+#include "awaitstate.h"
 #include "childlookup.h"
 #include "platform/platformnames.h"
 #include "widget.h"
@@ -177,6 +178,17 @@ private:
         return requireChild<QAction>(window.get(), action)->isEnabled();
     }
 
+    // Sends the bridge's hidraw arrival. Connect comes once the device list
+    // is built again; a list built without the bridge rules that out.
+    bool arrive()
+    {
+        QSignalSpy refreshed(bridge, SIGNAL(usbRefreshed(int)));
+        send(hidraw("add"));
+        return awaitUnless([this] { return enabled("actionConnect"); },
+                           [&] { return !refreshed.isEmpty() && refreshed.last().at(0).toInt() < sim->bridgeCount(); },
+                           5000);
+    }
+
     void send(const UdevEvent &event)
     {
         const QByteArray message = event.message(++seqnum);
@@ -265,8 +277,7 @@ private Q_SLOTS:
     {
         SignalLog log(bridge);
         const int id = sim->plug("A1", BridgeNode.constData());
-        send(hidraw("add"));
-        QTRY_VERIFY(enabled("actionConnect"));
+        QVERIFY(arrive());
         QCOMPARE(log.events, (QStringList{"arrival", "usbRefreshed(1)"}));
 
         requireChild<QAction>(window.get(), "actionConnect")->trigger();
@@ -291,8 +302,7 @@ private Q_SLOTS:
     void otherSubsystemsChangeNothing()
     {
         const int id = sim->plug("A1", BridgeNode.constData());
-        send(hidraw("add"));
-        QTRY_VERIFY(enabled("actionConnect"));
+        QVERIFY(arrive());
         requireChild<QAction>(window.get(), "actionConnect")->trigger();
         QTRY_VERIFY(dmm->isOpen());
 
