@@ -137,16 +137,16 @@ private:
         return shown;
     }
 
-    // Saves the chart on screen through the file dialog; returns the text of
-    // the box that follows a successful save. whileOpen runs once the dialog
-    // is up, before it is answered.
+    // Saves the chart on screen through the file dialog; returns the message
+    // boxes that follow, each as title|text|icon. whileOpen runs once the
+    // dialog is up, before it is answered.
     QString saveImageAs(const QString &path, const std::function<void()> &whileOpen = {})
     {
         // A platform's native dialogs (Windows has them) are no widgets to answer.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QString shown;
         QTimer answerer;
-        connect(&answerer, &QTimer::timeout, [&shown, path, whileOpen]() {
+        connect(&answerer, &QTimer::timeout, [this, &shown, path, whileOpen]() {
             QWidget *modal = QApplication::activeModalWidget();
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
                 if (whileOpen)
@@ -158,11 +158,18 @@ private:
                 if (path.isEmpty()) {
                     dialog->reject();
                 } else {
+                    // The user has agreed to replace a file of that name.
+                    dialog->setOption(QFileDialog::DontConfirmOverwrite);
                     dialog->selectFile(path);
                     static_cast<QDialog *>(dialog)->accept();
                 }
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                shown += box->windowTitle() + '|' + box->text();
+                const QString icon = box->icon() == QMessageBox::Information ? QStringLiteral("information")
+                                   : box->icon() == QMessageBox::Warning    ? QStringLiteral("warning")
+                                                                             : QStringLiteral("other");
+                shown += QStringLiteral("%1|%2|%3").arg(box->windowTitle(), box->text(), icon);
+                if (box->parentWidget() != window.get())
+                    shown += QStringLiteral(" (not on the main window)");
                 box->button(QMessageBox::Ok)->click();
             }
         });
@@ -697,7 +704,8 @@ private Q_SLOTS:
         const QImage onScreen = shownChart->grab().toImage();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("chart.jpg"));
-        QCOMPARE(saveImageAs(dir.filePath(typed)), QStringLiteral("|The chart is exported successfully."));
+        QCOMPARE(saveImageAs(dir.filePath(typed)),
+                 QStringLiteral("|The chart is exported successfully.|information"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chart.jpg")});
 
         QImage saved(path);
@@ -738,7 +746,7 @@ private Q_SLOTS:
             voltageChart = child<DMMChart>("chartVolt")->grab().toImage(); // painted, so it could be saved
         });
         QCOMPARE(pagesWhileOpen, (QList<int>{1, 1, 1}));
-        QCOMPARE(box, QStringLiteral("|The chart is exported successfully."));
+        QCOMPARE(box, QStringLiteral("|The chart is exported successfully.|information"));
 
         const QImage saved(path);
         const InkMatch resistanceInk = compareInk(shownThen, saved, 64);
@@ -749,14 +757,53 @@ private Q_SLOTS:
         QVERIFY(voltageInk.missed > voltageInk.ink / 10); // and not the voltage chart
     }
 
-    void saveImageCancelledOrFailedShowsNothing()
+    void saveImageCancelledShowsNothing()
     {
         showWindow();
         QCOMPARE(saveImageAs(QString()), QString());
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("chart.unknownformat"));
-        QCOMPARE(saveImageAs(path), QString());
-        QVERIFY(!QFile::exists(path));
+    }
+
+    // A chart that cannot be written gets the warning, and a file of that
+    // name stays as it was. The read-only folder and the full file system
+    // are made beside the test before it runs, each with an earlier image.
+    void saveImageFailureWarns_data()
+    {
+        QTest::addColumn<QString>("folder"); // of those made beside the test; empty: a temporary one
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unknown suffix") << QString() << "chart.unknownformat";
+        QTest::newRow("read-only folder") << "readonly" << "chart.jpg";
+        QTest::newRow("full disk") << "full" << "chart.jpg";
+    }
+
+    void saveImageFailureWarns()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        const QByteArray earlier("an earlier chart");
+        QTemporaryDir scratch;
+        QString dir = scratch.path();
+        if (folder.isEmpty()) {
+            QFile file(scratch.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        } else {
+            dir = QStringLiteral(MV_SAVE_FOLDERS "/") + folder;
+            if (!QFileInfo::exists(dir))
+                QSKIP("Not made before the test: a full file system only by root.");
+        }
+        showWindow();
+        deliver({"L:12.5", "L:30", "L:7.5"});
+        QTRY_VERIFY(child<DMMChart>("chart")->isVisible());
+        // The chart itself can be saved: it is the place that fails.
+        QTemporaryDir elsewhere;
+        QCOMPARE(saveImageAs(elsewhere.filePath(QStringLiteral("chart.jpg"))),
+                 QStringLiteral("|The chart is exported successfully.|information"));
+
+        const QStringList before = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(saveImageAs(dir + QLatin1Char('/') + name), QStringLiteral("|Can not open file.|warning"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), before);
+        QFile kept(dir + QLatin1Char('/') + name);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), earlier);
     }
 };
 
