@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QVector>
 
 #include <utility>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     // Deletes every point and leaves the zoom.
     void clearPoints();
     bool hasData() const;
+    // The points of a series, oldest first.
+    const QVector<ChartPoint *> &points(int series) const;
 
     // Writes the shown image (without the frame), in device pixels at the ratio
     // it is shown at; the suffix picks the format. A failed write leaves no

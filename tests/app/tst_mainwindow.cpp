@@ -1,3 +1,4 @@
+#include "chart/chartpoint.h"
 #include "chart/dmmchart.h"
 #include "platform/savedialog.h"
 #include "childlookup.h"
@@ -471,6 +472,72 @@ private Q_SLOTS:
         QCOMPARE(column("tvVolt", 2), voltageRows);
         QCOMPARE(child<DMMChart>("chart")->hasData(), !resistanceRows.isEmpty());
         QCOMPARE(child<DMMChart>("chartVolt")->hasData(), !voltageRows.isEmpty());
+    }
+
+    // What a recorded reading puts on its chart: the instrument's own time for
+    // a stored reading, the PC's for a live one (the two differ in every
+    // reading here); resistance in megohms whatever its unit, voltage as it
+    // is; and the read-out text.
+    void chartPointOfEachReading_data()
+    {
+        QTest::addColumn<char>("kind");
+        QTest::addColumn<Tweak>("tweak");
+        QTest::addColumn<QString>("chartName");
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("display");
+        const QDateTime pcTime(QDate(2026, 5, 6), QTime(7, 8, 9));
+        const QDateTime meterTime(QDate(2019, 2, 3), QTime(4, 5, 6));
+        const QString ohm(QChar(0x03A9));
+        const auto unit = [](int exponent, const char *prefix) {
+            return Tweak([exponent, prefix](DmmData *d) {
+                d->setUnitExponent(exponent);
+                d->setUnitPrefix(QLatin1String(prefix));
+            });
+        };
+        // A voltage reading's meter time and unit exponent are not its point's.
+        const auto voltage = [meterTime](bool dc) {
+            return Tweak([meterTime, dc](DmmData *d) {
+                d->setMeterDateTime(meterTime);
+                d->setUnitExponent(2);
+                d->setIsDc(dc);
+            });
+        };
+        QTest::newRow("live, megohms") << 'L' << unit(0, "M") << "chart" << pcTime << 12.5 << "12.5M" + ohm + " 512V";
+        QTest::newRow("stored, megohms") << 'S' << unit(0, "M") << "chart" << meterTime << 12.5
+                                         << "12.5M" + ohm + " 512V";
+        QTest::newRow("live, kilohms") << 'L' << unit(-1, "k") << "chart" << pcTime << 0.0125
+                                       << "12.5k" + ohm + " 512V";
+        QTest::newRow("live, gigohms") << 'L' << unit(1, "G") << "chart" << pcTime << 12500.0
+                                       << "12.5G" + ohm + " 512V";
+        QTest::newRow("stored, teraohms") << 'S' << unit(2, "T") << "chart" << meterTime << 12.5e6
+                                          << "12.5T" + ohm + " 512V";
+        QTest::newRow("voltage, AC") << 'V' << voltage(false) << "chartVolt" << pcTime << 12.5 << "12.5 VAC";
+        QTest::newRow("voltage, DC") << 'V' << voltage(true) << "chartVolt" << pcTime << 12.5 << "12.5 VDC";
+    }
+
+    void chartPointOfEachReading()
+    {
+        QFETCH(char, kind);
+        QFETCH(Tweak, tweak);
+        QFETCH(QString, chartName);
+        QFETCH(QDateTime, time);
+        QFETCH(double, value);
+        QFETCH(QString, display);
+        const QString text = QStringLiteral("12.5");
+        DmmData *data = kind == 'S' ? TestRecords::stored(text)
+                      : kind == 'V' ? TestRecords::voltage(text)
+                                    : TestRecords::live(text);
+        tweak(data);
+        meter->deliver(data);
+        const QString otherName = chartName == QLatin1String("chart") ? QStringLiteral("chartVolt")
+                                                                       : QStringLiteral("chart");
+        QVERIFY(!child<DMMChart>(qPrintable(otherName))->hasData());
+        const QVector<ChartPoint *> &points = child<DMMChart>(qPrintable(chartName))->points(0);
+        QCOMPARE(points.size(), 1);
+        QCOMPARE(points.at(0)->time, time);
+        QCOMPARE(points.at(0)->value, value);
+        QCOMPARE(points.at(0)->display.toString(), display);
     }
 
     void recordedRowsAreTheReadings()
