@@ -39,14 +39,6 @@ QVector<AutomationCall> asServerGetsThem(const QVector<AutomationCall> &calls)
         translated.append(asServerGetsIt(call));
     return translated;
 }
-
-// An export that waited for a busy server took its whole retry budget, and
-// little more: the calls the server took, and the dialogs.
-void verifyGaveUpAfter(std::chrono::milliseconds budget, qint64 elapsed)
-{
-    QVERIFY2(elapsed >= budget.count() && elapsed < budget.count() + 1500,
-             qPrintable(QStringLiteral("%1 ms with a budget of %2 ms").arg(elapsed).arg(budget.count())));
-}
 } // namespace
 
 // exportTable through the program's own COM client against a test automation
@@ -65,6 +57,26 @@ private:
     QWidget window;
 
     QString fileName() const { return dir.filePath(QStringLiteral("book.xls")); }
+
+    // Exports through a client with that retry budget and pause: the export
+    // fails, leaves no file, and has waited for the busy server its whole
+    // budget and little more (the calls the server took, and the dialogs).
+    void verifyExportGivesUpAfter(std::chrono::milliseconds budget, std::chrono::milliseconds pause)
+    {
+        const AutomationFactory previous = setAutomationFactory(
+            [budget, pause] { return std::make_unique<ComAutomationObject>(budget, pause); });
+        const auto model = tableModel(resistanceRows(3), 6);
+        QFile::remove(fileName());
+        QElapsedTimer timer;
+        timer.start();
+        verifyMessage(exportWithDialogs(window, *model, resistanceHeaders(), fileName()), failedText, window);
+        const qint64 elapsed = timer.elapsed();
+        setAutomationFactory(previous);
+        QCOMPARE(server.aliveObjects(), 0);
+        QVERIFY(!QFile::exists(fileName()));
+        QVERIFY2(elapsed >= budget.count() && elapsed < budget.count() + 1500,
+                 qPrintable(QStringLiteral("%1 ms with a budget of %2 ms").arg(elapsed).arg(budget.count())));
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -191,24 +203,12 @@ private Q_SLOTS:
         server.rejection = HRESULT(rejection);
         server.rejectLookups = true;
         server.rejectCalls = 100;
-        const std::chrono::milliseconds budget(2000);
-        const AutomationFactory previous = setAutomationFactory(
-            [budget] { return std::make_unique<ComAutomationObject>(budget); });
-        const auto model = tableModel(resistanceRows(3), 6);
-        QFile::remove(fileName());
-        QElapsedTimer timer;
-        timer.start();
-        verifyMessage(exportWithDialogs(window, *model, resistanceHeaders(), fileName()), failedText, window);
-        const qint64 elapsed = timer.elapsed();
-        setAutomationFactory(previous);
+        // It waits out the budget once, not once a call: the export makes
+        // several calls, each of which would take the whole budget again.
+        verifyExportGivesUpAfter(std::chrono::milliseconds(2000), ComRetryBudget::defaultPause);
         QCOMPARE(server.calls.size(), 1); // the application's creation alone
         QVERIFY(server.rejected > 1);
         QVERIFY(server.rejectCalls > 0); // still busy when the export gave up
-        QCOMPARE(server.aliveObjects(), 0);
-        QVERIFY(!QFile::exists(fileName()));
-        // It waited out the budget once, not once a call: the export makes
-        // several calls, each of which would take the whole budget again.
-        verifyGaveUpAfter(budget, elapsed);
     }
 
     // A server busy in bursts on the objects the export asks for, 2.4 s of
@@ -227,20 +227,7 @@ private Q_SLOTS:
         QFETCH(int, pause);
         server.rejectionTakes = std::chrono::milliseconds(50);
         server.rejectInBursts({"Workbooks", "Sheets", "Range"}, std::chrono::milliseconds(800));
-        const std::chrono::milliseconds budget(2000);
-        const AutomationFactory previous = setAutomationFactory([budget, pause] {
-            return std::make_unique<ComAutomationObject>(budget, std::chrono::milliseconds(pause));
-        });
-        const auto model = tableModel(resistanceRows(3), 6);
-        QFile::remove(fileName());
-        QElapsedTimer timer;
-        timer.start();
-        verifyMessage(exportWithDialogs(window, *model, resistanceHeaders(), fileName()), failedText, window);
-        const qint64 elapsed = timer.elapsed();
-        setAutomationFactory(previous);
-        QCOMPARE(server.aliveObjects(), 0);
-        QVERIFY(!QFile::exists(fileName()));
-        verifyGaveUpAfter(budget, elapsed);
+        verifyExportGivesUpAfter(std::chrono::milliseconds(2000), std::chrono::milliseconds(pause));
     }
 
     // With no server under the ProgID the user learns that Excel is missing.
