@@ -503,7 +503,8 @@ private Q_SLOTS:
                 d->setIsDc(dc);
             });
         };
-        QTest::newRow("live, megohms") << 'L' << unit(0, "M") << "chart" << pcTime << 12.5 << "12.5M" + ohm + " 512V";
+        QTest::newRow("live, megohms") << 'L' << unit(0, "M") << "chart" << pcTime << 12.5
+                                       << "12.5M" + ohm + " 512V";
         QTest::newRow("stored, megohms") << 'S' << unit(0, "M") << "chart" << meterTime << 12.5
                                          << "12.5M" + ohm + " 512V";
         QTest::newRow("live, kilohms") << 'L' << unit(-1, "k") << "chart" << pcTime << 0.0125
@@ -855,7 +856,7 @@ private Q_SLOTS:
         } else {
             dir = QStringLiteral(MV_SAVE_FOLDERS "/") + folder;
             if (!QFileInfo::exists(dir))
-                QSKIP("Not made before the test: a full file system only by root.");
+                QSKIP("savefolders.sh did not make it: a full file system needs root to mount.");
         }
         showWindow();
         deliver({"L:12.5", "L:30", "L:7.5"});
