@@ -223,7 +223,12 @@ void Widget::saveSettings()
     if (!myDmm)
         return;
     if (!SettingsFile(*this, *myDmm).save(settingsPath()))
-        QMessageBox::warning(this, QString(), tr("Can not open file."), QMessageBox::Ok);
+        warnFileNotWritten();
+}
+
+void Widget::warnFileNotWritten()
+{
+    QMessageBox::warning(this, QString(), tr("Can not open file."), QMessageBox::Ok);
 }
 
 void Widget::restoreSettings()
@@ -339,10 +344,11 @@ void Widget::on_actionSaveImage_triggered()
         filter);
     if (path.isEmpty())
         return;
-    if (shown->saveImage(path)) {
-        QMessageBox::information(this, QString(), tr("The chart is exported successfully."),
-                                 QMessageBox::Ok);
+    if (!shown->saveImage(path)) {
+        warnFileNotWritten();
+        return;
     }
+    QMessageBox::information(this, QString(), tr("The chart is exported successfully."), QMessageBox::Ok);
 }
 
 void Widget::slotMessage(QString msg)

@@ -61,6 +61,8 @@ private:
     void updateDisplay(const DmmData *data);
     void recordReading(DmmData *data, RecordModel *table, QTableView *view, DMMChart *target);
     void editOptions();
+    // The warning for a file that could not be written.
+    void warnFileNotWritten();
     static QString settingsPath();
 
     Ui_Widget *ui = nullptr;

@@ -142,6 +142,11 @@ bool DMMChart::hasData() const
     return std::any_of(lines.cbegin(), lines.cend(), [](const ChartLine *line) { return line->size() > 0; });
 }
 
+const QVector<ChartPoint *> &DMMChart::points(int series) const
+{
+    return lines.at(series)->points();
+}
+
 bool DMMChart::saveImage(const QString &path)
 {
     return writeImageFile(finalLayer.toImage(), path);

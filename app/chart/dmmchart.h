@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QVector>
 
 #include <utility>
 #include <vector>
@@ -49,6 +50,8 @@ public:
     // Deletes every point and leaves the zoom.
     void clearPoints();
     bool hasData() const;
+    // The points of a series, oldest first.
+    const QVector<ChartPoint *> &points(int series) const;
 
     // Writes the shown image (without the frame), in device pixels at the ratio
     // it is shown at; the suffix picks the format. A failed write leaves no

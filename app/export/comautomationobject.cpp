@@ -28,9 +28,10 @@ std::optional<std::vector<ComVariant>> comArguments(const QVariantList &args)
 }
 } // namespace
 
-ComAutomationObject::ComAutomationObject(std::chrono::milliseconds retryBudget)
+ComAutomationObject::ComAutomationObject(std::chrono::milliseconds retryBudget,
+                                         std::chrono::milliseconds retryPause)
     : apartment(std::make_shared<ComApartment>())
-    , budget(std::make_shared<ComRetryBudget>(retryBudget))
+    , budget(std::make_shared<ComRetryBudget>(retryBudget, retryPause))
 {
 }
 

@@ -23,8 +23,9 @@ class ComAutomationObject : public IAutomationObject
 public:
     // A new, unbound object; COM is set up on this thread, the GUI thread.
     // Its calls, and those of every sub-object it gives, wait for a busy
-    // server for at most retryBudget in all.
-    explicit ComAutomationObject(std::chrono::milliseconds retryBudget);
+    // server for at most retryBudget in all, retrying after retryPause.
+    explicit ComAutomationObject(std::chrono::milliseconds retryBudget,
+                                 std::chrono::milliseconds retryPause = ComRetryBudget::defaultPause);
     ~ComAutomationObject() override;
 
     // Starts the server registered for the ProgID, e.g. "Excel.Application".

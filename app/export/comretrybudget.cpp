@@ -2,14 +2,9 @@
 
 #include <algorithm>
 
-namespace {
-// Short enough not to keep a caller waiting long after the server is free,
-// long enough not to flood a busy server with calls.
-constexpr std::chrono::milliseconds pause(100);
-} // namespace
-
-ComRetryBudget::ComRetryBudget(std::chrono::milliseconds total)
+ComRetryBudget::ComRetryBudget(std::chrono::milliseconds total, std::chrono::milliseconds pause)
     : left(total)
+    , pause(pause)
 {
 }
 
@@ -21,14 +16,22 @@ bool ComRetryBudget::isRejection(HRESULT result)
 HRESULT ComRetryBudget::run(const std::function<HRESULT()> &call)
 {
     using namespace std::chrono;
+    // Everything from the start of the first call to the start of the one
+    // that is taken is charged, each stretch as the clock measured it, so the
+    // total holds however long the rejections take and however Sleep rounds.
+    auto mark = steady_clock::now();
+    const auto charge = [this, &mark] {
+        const auto now = steady_clock::now();
+        left -= now - mark;
+        mark = now;
+    };
     HRESULT result = call();
-    while (isRejection(result) && left > steady_clock::duration::zero()) {
-        // The pause is charged as it was really slept, so the total holds
-        // even when Sleep oversleeps.
-        const auto wait = std::min<steady_clock::duration>(pause, left);
-        const auto start = steady_clock::now();
-        Sleep(DWORD(ceil<milliseconds>(wait).count()));
-        left -= std::max(steady_clock::now() - start, wait);
+    while (isRejection(result)) {
+        charge();
+        if (left <= steady_clock::duration::zero())
+            break;
+        Sleep(DWORD(ceil<milliseconds>(std::min<steady_clock::duration>(pause, left)).count()));
+        charge();
         result = call();
     }
     return result;

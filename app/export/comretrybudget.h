@@ -9,11 +9,17 @@
 // busy. A server that is busy (Excel just after it started) rejects an
 // incoming call with RPC_E_CALL_REJECTED or RPC_E_SERVERCALL_RETRYLATER and
 // runs nothing, so such a call is made again after a short pause, as long as
-// the shared time lasts; once it is spent, a rejection stands at once.
+// the shared time lasts; once it is spent, a rejection stands at once. The
+// time spent is wall-clock time: the rejected calls' own as well as the
+// pauses.
 class ComRetryBudget
 {
 public:
-    explicit ComRetryBudget(std::chrono::milliseconds total);
+    // Short enough not to keep a caller waiting long after the server is
+    // free, long enough not to flood a busy server with calls.
+    static constexpr std::chrono::milliseconds defaultPause{100};
+
+    explicit ComRetryBudget(std::chrono::milliseconds total, std::chrono::milliseconds pause = defaultPause);
 
     // Makes the call, and again after each rejection while time is left.
     // Returns the call's last result.
@@ -23,4 +29,5 @@ public:
 
 private:
     std::chrono::steady_clock::duration left;
+    std::chrono::milliseconds pause;
 };

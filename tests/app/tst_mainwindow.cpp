@@ -1,3 +1,4 @@
+#include "chart/chartpoint.h"
 #include "chart/dmmchart.h"
 #include "platform/savedialog.h"
 #include "childlookup.h"
@@ -137,16 +138,16 @@ private:
         return shown;
     }
 
-    // Saves the chart on screen through the file dialog; returns the text of
-    // the box that follows a successful save. whileOpen runs once the dialog
-    // is up, before it is answered.
+    // Saves the chart on screen through the file dialog; returns the message
+    // boxes that follow, each as title|text|icon. whileOpen runs once the
+    // dialog is up, before it is answered.
     QString saveImageAs(const QString &path, const std::function<void()> &whileOpen = {})
     {
         // A platform's native dialogs (Windows has them) are no widgets to answer.
         QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         QString shown;
         QTimer answerer;
-        connect(&answerer, &QTimer::timeout, [&shown, path, whileOpen]() {
+        connect(&answerer, &QTimer::timeout, [this, &shown, path, whileOpen]() {
             QWidget *modal = QApplication::activeModalWidget();
             if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
                 if (whileOpen)
@@ -158,11 +159,18 @@ private:
                 if (path.isEmpty()) {
                     dialog->reject();
                 } else {
+                    // The user has agreed to replace a file of that name.
+                    dialog->setOption(QFileDialog::DontConfirmOverwrite);
                     dialog->selectFile(path);
                     static_cast<QDialog *>(dialog)->accept();
                 }
             } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-                shown += box->windowTitle() + '|' + box->text();
+                const QString icon = box->icon() == QMessageBox::Information ? QStringLiteral("information")
+                                   : box->icon() == QMessageBox::Warning    ? QStringLiteral("warning")
+                                                                             : QStringLiteral("other");
+                shown += QStringLiteral("%1|%2|%3").arg(box->windowTitle(), box->text(), icon);
+                if (box->parentWidget() != window.get())
+                    shown += QStringLiteral(" (not on the main window)");
                 box->button(QMessageBox::Ok)->click();
             }
         });
@@ -466,6 +474,73 @@ private Q_SLOTS:
         QCOMPARE(child<DMMChart>("chartVolt")->hasData(), !voltageRows.isEmpty());
     }
 
+    // What a recorded reading puts on its chart: the instrument's own time for
+    // a stored reading, the PC's for a live one (the two differ in every
+    // reading here); resistance in megohms whatever its unit, voltage as it
+    // is; and the read-out text.
+    void chartPointOfEachReading_data()
+    {
+        QTest::addColumn<char>("kind");
+        QTest::addColumn<Tweak>("tweak");
+        QTest::addColumn<QString>("chartName");
+        QTest::addColumn<QDateTime>("time");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("display");
+        const QDateTime pcTime(QDate(2026, 5, 6), QTime(7, 8, 9));
+        const QDateTime meterTime(QDate(2019, 2, 3), QTime(4, 5, 6));
+        const QString ohm(QChar(0x03A9));
+        const auto unit = [](int exponent, const char *prefix) {
+            return Tweak([exponent, prefix](DmmData *d) {
+                d->setUnitExponent(exponent);
+                d->setUnitPrefix(QLatin1String(prefix));
+            });
+        };
+        // A voltage reading's meter time and unit exponent are not its point's.
+        const auto voltage = [meterTime](bool dc) {
+            return Tweak([meterTime, dc](DmmData *d) {
+                d->setMeterDateTime(meterTime);
+                d->setUnitExponent(2);
+                d->setIsDc(dc);
+            });
+        };
+        QTest::newRow("live, megohms") << 'L' << unit(0, "M") << "chart" << pcTime << 12.5
+                                       << "12.5M" + ohm + " 512V";
+        QTest::newRow("stored, megohms") << 'S' << unit(0, "M") << "chart" << meterTime << 12.5
+                                         << "12.5M" + ohm + " 512V";
+        QTest::newRow("live, kilohms") << 'L' << unit(-1, "k") << "chart" << pcTime << 0.0125
+                                       << "12.5k" + ohm + " 512V";
+        QTest::newRow("live, gigohms") << 'L' << unit(1, "G") << "chart" << pcTime << 12500.0
+                                       << "12.5G" + ohm + " 512V";
+        QTest::newRow("stored, teraohms") << 'S' << unit(2, "T") << "chart" << meterTime << 12.5e6
+                                          << "12.5T" + ohm + " 512V";
+        QTest::newRow("voltage, AC") << 'V' << voltage(false) << "chartVolt" << pcTime << 12.5 << "12.5 VAC";
+        QTest::newRow("voltage, DC") << 'V' << voltage(true) << "chartVolt" << pcTime << 12.5 << "12.5 VDC";
+    }
+
+    void chartPointOfEachReading()
+    {
+        QFETCH(char, kind);
+        QFETCH(Tweak, tweak);
+        QFETCH(QString, chartName);
+        QFETCH(QDateTime, time);
+        QFETCH(double, value);
+        QFETCH(QString, display);
+        const QString text = QStringLiteral("12.5");
+        DmmData *data = kind == 'S' ? TestRecords::stored(text)
+                      : kind == 'V' ? TestRecords::voltage(text)
+                                    : TestRecords::live(text);
+        tweak(data);
+        meter->deliver(data);
+        const QString otherName = chartName == QLatin1String("chart") ? QStringLiteral("chartVolt")
+                                                                       : QStringLiteral("chart");
+        QVERIFY(!child<DMMChart>(qPrintable(otherName))->hasData());
+        const QVector<ChartPoint *> &points = child<DMMChart>(qPrintable(chartName))->points(0);
+        QCOMPARE(points.size(), 1);
+        QCOMPARE(points.at(0)->time, time);
+        QCOMPARE(points.at(0)->value, value);
+        QCOMPARE(points.at(0)->display.toString(), display);
+    }
+
     void recordedRowsAreTheReadings()
     {
         deliver({"L:1.5", "S:2.5"});
@@ -697,7 +772,8 @@ private Q_SLOTS:
         const QImage onScreen = shownChart->grab().toImage();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("chart.jpg"));
-        QCOMPARE(saveImageAs(dir.filePath(typed)), QStringLiteral("|The chart is exported successfully."));
+        QCOMPARE(saveImageAs(dir.filePath(typed)),
+                 QStringLiteral("|The chart is exported successfully.|information"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("chart.jpg")});
 
         QImage saved(path);
@@ -738,7 +814,7 @@ private Q_SLOTS:
             voltageChart = child<DMMChart>("chartVolt")->grab().toImage(); // painted, so it could be saved
         });
         QCOMPARE(pagesWhileOpen, (QList<int>{1, 1, 1}));
-        QCOMPARE(box, QStringLiteral("|The chart is exported successfully."));
+        QCOMPARE(box, QStringLiteral("|The chart is exported successfully.|information"));
 
         const QImage saved(path);
         const InkMatch resistanceInk = compareInk(shownThen, saved, 64);
@@ -749,14 +825,53 @@ private Q_SLOTS:
         QVERIFY(voltageInk.missed > voltageInk.ink / 10); // and not the voltage chart
     }
 
-    void saveImageCancelledOrFailedShowsNothing()
+    void saveImageCancelledShowsNothing()
     {
         showWindow();
         QCOMPARE(saveImageAs(QString()), QString());
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("chart.unknownformat"));
-        QCOMPARE(saveImageAs(path), QString());
-        QVERIFY(!QFile::exists(path));
+    }
+
+    // A chart that cannot be written gets the warning, and a file of that
+    // name stays as it was. The read-only folder and the full file system
+    // are made beside the test before it runs, each with an earlier image.
+    void saveImageFailureWarns_data()
+    {
+        QTest::addColumn<QString>("folder"); // of those made beside the test; empty: a temporary one
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unknown suffix") << QString() << "chart.unknownformat";
+        QTest::newRow("read-only folder") << "readonly" << "chart.jpg";
+        QTest::newRow("full disk") << "full" << "chart.jpg";
+    }
+
+    void saveImageFailureWarns()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        const QByteArray earlier("an earlier chart");
+        QTemporaryDir scratch;
+        QString dir = scratch.path();
+        if (folder.isEmpty()) {
+            QFile file(scratch.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        } else {
+            dir = QStringLiteral(MV_SAVE_FOLDERS "/") + folder;
+            if (!QFileInfo::exists(dir))
+                QSKIP("savefolders.sh did not make it: a full file system needs root to mount.");
+        }
+        showWindow();
+        deliver({"L:12.5", "L:30", "L:7.5"});
+        QTRY_VERIFY(child<DMMChart>("chart")->isVisible());
+        // The chart itself can be saved: it is the place that fails.
+        QTemporaryDir elsewhere;
+        QCOMPARE(saveImageAs(elsewhere.filePath(QStringLiteral("chart.jpg"))),
+                 QStringLiteral("|The chart is exported successfully.|information"));
+
+        const QStringList before = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(saveImageAs(dir + QLatin1Char('/') + name), QStringLiteral("|Can not open file.|warning"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), before);
+        QFile kept(dir + QLatin1Char('/') + name);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), earlier);
     }
 };
 

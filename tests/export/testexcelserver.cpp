@@ -404,12 +404,36 @@ void TestExcelServer::stop()
 
 bool TestExcelServer::rejects(const QString &member)
 {
+    if (!inBurst(member) && !rejectsByCount(member))
+        return false;
+    ++rejected;
+    Sleep(DWORD(rejectionTakes.count()));
+    return true;
+}
+
+bool TestExcelServer::rejectsByCount(const QString &member)
+{
     if (rejectCalls == 0 || (!rejectMember.isEmpty() && member.compare(rejectMember, Qt::CaseInsensitive) != 0))
         return false;
     if (rejectCalls > 0)
         --rejectCalls;
-    ++rejected;
     return true;
+}
+
+void TestExcelServer::rejectInBursts(const QStringList &members, std::chrono::milliseconds length)
+{
+    burstMembers = members;
+    burstLength = length;
+    burstStarts.clear();
+}
+
+bool TestExcelServer::inBurst(const QString &member)
+{
+    if (!burstMembers.contains(member, Qt::CaseInsensitive))
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    const auto start = burstStarts.insert(member.toLower(), burstStarts.value(member.toLower(), now));
+    return now - *start < burstLength;
 }
 
 void TestExcelServer::removeKeys()

@@ -3,13 +3,16 @@
 #include "recordingautomation.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
 #include <objbase.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <thread>
@@ -56,6 +59,12 @@ public:
     bool rejectLookups = false;
     QString rejectMember;
     int rejected = 0;
+    // How long the server takes to answer a call with rejection.
+    std::chrono::milliseconds rejectionTakes{0};
+    // Busy in bursts as well: the first call of each of these members starts
+    // a burst of that length, in which every call of the member is rejected.
+    // No members, no bursts.
+    void rejectInBursts(const QStringList &members, std::chrono::milliseconds length);
     QVariant saveAsResult;     // a bool or an int; no value when invalid
     bool saveAsRaises = false; // raises an error after it wrote the file
     QByteArray saveAsWrites = "test workbook"; // written at the path unless null
@@ -76,6 +85,12 @@ private:
     void removeKeys();
     // Whether the server is busy for the call of member that has just come in.
     bool rejects(const QString &member);
+    bool rejectsByCount(const QString &member);
+    bool inBurst(const QString &member);
+
+    QStringList burstMembers;
+    std::chrono::milliseconds burstLength{0};
+    QHash<QString, std::chrono::steady_clock::time_point> burstStarts; // by member, in lower case
 
     HKEY keysRoot = nullptr; // where this server wrote its keys, the only ones it removes
     std::atomic<int> alive{0};

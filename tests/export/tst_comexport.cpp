@@ -58,6 +58,26 @@ private:
 
     QString fileName() const { return dir.filePath(QStringLiteral("book.xls")); }
 
+    // Exports through a client with that retry budget and pause: the export
+    // fails, leaves no file, and has waited for the busy server its whole
+    // budget and little more (the calls the server took, and the dialogs).
+    void verifyExportGivesUpAfter(std::chrono::milliseconds budget, std::chrono::milliseconds pause)
+    {
+        const AutomationFactory previous = setAutomationFactory(
+            [budget, pause] { return std::make_unique<ComAutomationObject>(budget, pause); });
+        const auto model = tableModel(resistanceRows(3), 6);
+        QFile::remove(fileName());
+        QElapsedTimer timer;
+        timer.start();
+        verifyMessage(exportWithDialogs(window, *model, resistanceHeaders(), fileName()), failedText, window);
+        const qint64 elapsed = timer.elapsed();
+        setAutomationFactory(previous);
+        QCOMPARE(server.aliveObjects(), 0);
+        QVERIFY(!QFile::exists(fileName()));
+        QVERIFY2(elapsed >= budget.count() && elapsed < budget.count() + 1500,
+                 qPrintable(QStringLiteral("%1 ms with a budget of %2 ms").arg(elapsed).arg(budget.count())));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -75,6 +95,8 @@ private Q_SLOTS:
         server.rejectLookups = false;
         server.rejectMember.clear();
         server.rejected = 0;
+        server.rejectionTakes = std::chrono::milliseconds(0);
+        server.rejectInBursts({}, std::chrono::milliseconds(0));
         server.saveAsResult = QVariant();
         server.saveAsRaises = false;
         server.saveAsWrites = "test workbook";
@@ -164,38 +186,48 @@ private Q_SLOTS:
         QCOMPARE(server.aliveObjects(), 0);
     }
 
-    // A server that stays busy: the export waits for it no longer than its
-    // budget in all, however many calls are rejected, then reports failure.
-    void serverBusyForever_data()
+    // A server that stays busy far longer than the budget (100 rejections,
+    // ten seconds of pauses; not for ever, which would keep a broken budget
+    // waiting for ever): the export waits for it no longer than its budget
+    // in all, however many calls are rejected, then reports failure.
+    void serverStaysBusy_data()
     {
         QTest::addColumn<int>("rejection");
         QTest::newRow("call rejected") << int(RPC_E_CALL_REJECTED);
         QTest::newRow("retry later") << int(RPC_E_SERVERCALL_RETRYLATER);
     }
 
-    void serverBusyForever()
+    void serverStaysBusy()
     {
         QFETCH(int, rejection);
         server.rejection = HRESULT(rejection);
         server.rejectLookups = true;
-        server.rejectCalls = -1;
-        const std::chrono::milliseconds budget(2000);
-        const AutomationFactory previous = setAutomationFactory(
-            [budget] { return std::make_unique<ComAutomationObject>(budget); });
-        const auto model = tableModel(resistanceRows(3), 6);
-        QFile::remove(fileName());
-        QElapsedTimer timer;
-        timer.start();
-        verifyMessage(exportWithDialogs(window, *model, resistanceHeaders(), fileName()), failedText, window);
-        const qint64 elapsed = timer.elapsed();
-        setAutomationFactory(previous);
+        server.rejectCalls = 100;
+        // It waits out the budget once, not once a call: the export makes
+        // several calls, each of which would take the whole budget again.
+        verifyExportGivesUpAfter(std::chrono::milliseconds(2000), ComRetryBudget::defaultPause);
         QCOMPARE(server.calls.size(), 1); // the application's creation alone
         QVERIFY(server.rejected > 1);
-        QCOMPARE(server.aliveObjects(), 0);
-        QVERIFY(!QFile::exists(fileName()));
-        // It waited out the budget once, not once a call: the export makes
-        // several calls, each of which would take the whole budget again.
-        QVERIFY2(elapsed >= budget.count() && elapsed < budget.count() + 8000, qPrintable(QString::number(elapsed)));
+        QVERIFY(server.rejectCalls > 0); // still busy when the export gave up
+    }
+
+    // A server busy in bursts on the objects the export asks for, 2.4 s of
+    // rejections in all, each taking a while: the rejected calls' own time
+    // counts against the budget as well as the pauses, so the export gives up
+    // once 2 s are spent in all, also when it makes the calls again at once.
+    void busyInBursts_data()
+    {
+        QTest::addColumn<int>("pause");
+        QTest::newRow("pause 100 ms") << 100;
+        QTest::newRow("no pause") << 0;
+    }
+
+    void busyInBursts()
+    {
+        QFETCH(int, pause);
+        server.rejectionTakes = std::chrono::milliseconds(50);
+        server.rejectInBursts({"Workbooks", "Sheets", "Range"}, std::chrono::milliseconds(800));
+        verifyExportGivesUpAfter(std::chrono::milliseconds(2000), std::chrono::milliseconds(pause));
     }
 
     // With no server under the ProgID the user learns that Excel is missing.

@@ -412,8 +412,9 @@ private Q_SLOTS:
                                            : (QStringList{QStringLiteral("filler"), QStringLiteral("options.xml")}));
     }
 
-    // Save Image onto a full disk: no cut-short JPEG, and an earlier image of
-    // that name stays whole; with room, the image replaces it complete.
+    // Save Image onto a full disk: the warning, no cut-short JPEG, and an
+    // earlier image of that name stays whole; with room, the image replaces
+    // it complete.
     void saveImageOnAFullDisk_data()
     {
         QTest::addColumn<bool>("full");
@@ -464,8 +465,9 @@ private Q_SLOTS:
         const QByteArray after = QFile::exists(target) ? fileContents(target) : QByteArray("(none)");
         const QStringList files = disk.files();
 
-        QCOMPARE(messages.size(), (earlier ? 1 : 0) + (full ? 0 : 1));
-        QCOMPARE(messages.contains(QStringLiteral("The chart is exported successfully.")), !full);
+        QCOMPARE(messages.size(), (earlier ? 1 : 0) + 1);
+        QCOMPARE(messages.last(), full ? QStringLiteral("Can not open file.")
+                                       : QStringLiteral("The chart is exported successfully."));
         if (full) {
             QCOMPARE(after, earlier ? before : QByteArray("(none)"));
         } else {

@@ -1,0 +1,4 @@
+int versionprobe(void)
+{
+    return 0;
+}
