@@ -1,6 +1,7 @@
 #include "chart/dmmchart.h"
 #include "displayscaling.h"
 #include "optiondialog.h"
+#include "platform/desktopfont.h"
 #include "testrecords.h"
 #include "widget.h"
 
@@ -515,9 +516,11 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // As the program does: the scaling is set before the application exists.
+    // As the program does: the scaling is set before the application exists,
+    // the desktop font once it does.
     DisplayScaling::enable();
     QApplication app(argc, argv);
+    Platform::useDesktopFont();
     // The offscreen platform has no desktop font and falls back to 12 pt; a
     // Linux desktop without settings of its own uses the generic 9 pt.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
