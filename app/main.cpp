@@ -1,4 +1,5 @@
 #include "displayscaling.h"
+#include "platform/desktopfont.h"
 #include "widget.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@ int main(int argc, char *argv[])
 {
     DisplayScaling::enable();
     QApplication app(argc, argv);
+    Platform::useDesktopFont();
     Widget window;
     window.show();
     return app.exec();

@@ -1,6 +1,7 @@
 #include "ui_widget.h"
 
 #include "chart/dmmchart.h"
+#include "renderedicon.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -8,7 +9,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -35,11 +35,8 @@ QAction *makeAction(QMainWindow *window, const char *name, const char *icon = nu
 {
     auto *action = named(new QAction(window), name);
     action->setCheckable(checkable);
-    if (icon) {
-        QIcon pixmapIcon;
-        pixmapIcon.addFile(QString::fromLatin1(icon), QSize(), QIcon::Normal, QIcon::Off);
-        action->setIcon(pixmapIcon);
-    }
+    if (icon)
+        action->setIcon(renderedIcon(QString::fromLatin1(icon)));
     return action;
 }
 

@@ -2,7 +2,8 @@
 #   windows_stage  the Qt libraries and plug-ins, qt.conf and the compiler's
 #                  runtime libraries (stripped) into the staged folder
 #   windows_zip    meterview-<version>-win32.zip in the build folder: the
-#                  staged folder, stripped, without a settings file
+#                  staged folder, stripped, without a settings file, with a
+#                  README.txt
 #   windows_msi    the installer of the same folder (winmsi.cmake)
 # Version information in the program and the two plug-ins.
 include(winversion)
@@ -55,10 +56,16 @@ add_dependencies(windows_stage meterview UartBridge meter SLABHIDtoUART manual)
 set(MV_WINDOWS_PACKAGE meterview-${PROJECT_VERSION}-win32)
 set(package_dir ${CMAKE_BINARY_DIR}/package/${MV_WINDOWS_PACKAGE})
 set(MV_WINDOWS_ZIP ${CMAKE_BINARY_DIR}/${MV_WINDOWS_PACKAGE}.zip)
+# The folder's README.txt, with Windows line ends for Notepad.
+include(readme)
+set(readme ${CMAKE_BINARY_DIR}/README-windows.txt)
+mv_configure_readme(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt.in ${readme}
+    "meterview ${PROJECT_VERSION} for Windows (32-bit)" NEWLINE_STYLE CRLF)
 add_custom_target(windows_zip
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${package_dir} ${MV_WINDOWS_ZIP}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${MV_STAGE_DIR} ${package_dir}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${package_dir}/options.xml
+    COMMAND ${CMAKE_COMMAND} -E copy ${readme} ${package_dir}/README.txt
     COMMAND ${CMAKE_STRIP} --strip-unneeded ${package_dir}/$<TARGET_FILE_NAME:meterview>
         ${package_dir}/$<TARGET_FILE_NAME:SLABHIDtoUART>
         ${package_dir}/Lib/$<TARGET_FILE_NAME:UartBridge> ${package_dir}/Lib/$<TARGET_FILE_NAME:meter>

@@ -1,7 +1,8 @@
 # mv_windows_version_info(<target> DESCRIPTION <text>): gives a Windows program
 # or library a VERSIONINFO resource (what Explorer shows in the file's
 # properties): product "meterview", the project's version as file and product
-# version, the file's own name as original file name.
+# version, the file's own name as original file name, the copyright notice.
+set(MV_COPYRIGHT "Copyright (C) 2026-2027 Quarvel")
 function(mv_windows_version_info target)
     cmake_parse_arguments(V "" "DESCRIPTION" "" ${ARGN})
     set(MV_RC_DESCRIPTION "${V_DESCRIPTION}")

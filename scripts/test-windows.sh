@@ -17,10 +17,6 @@ fi
 . "$(dirname "$0")/wineprefix.sh"
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
-# Wine's own fonts (Tahoma, which its dialog font "MS Shell Dlg" maps to) are
-# not found where Debian installs them; without them every face falls back
-# to the first host font, whose metrics are twice too tall.
-cp -u /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 # Windows that no window manager manages: there is none on the virtual
 # display, and Wine waits two seconds for it at each window that closes.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1

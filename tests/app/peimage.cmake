@@ -9,11 +9,11 @@
 # A program or a library (KIND library):
 #   - version information (type 16, id 1): the fixed file and product version
 #     and the strings FileVersion and ProductVersion equal to VERSION,
-#     ProductName "meterview", FileDescription DESCRIPTION and
-#     OriginalFilename the file's own name
+#     ProductName "meterview", FileDescription DESCRIPTION,
+#     OriginalFilename the file's own name and LegalCopyright COPYRIGHT
 # Every finding is printed; any finding fails.
 # Usage: cmake -DIMAGE=<file> -DVERSION=<x.y[.z]> -DDESCRIPTION=<text>
-#              [-DKIND=library] -P peimage.cmake
+#              -DCOPYRIGHT=<text> [-DKIND=library] -P peimage.cmake
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT EXISTS "${IMAGE}")
@@ -405,7 +405,8 @@ else()
             math(EXPR child "(${info_end} + 3) / 4 * 4")
         endwhile()
         foreach(expected "ProductName=meterview" "FileDescription=${DESCRIPTION}"
-                "FileVersion=${VERSION}" "ProductVersion=${VERSION}" "OriginalFilename=${image_name}")
+                "FileVersion=${VERSION}" "ProductVersion=${VERSION}" "OriginalFilename=${image_name}"
+                "LegalCopyright=${COPYRIGHT}")
             string(REGEX MATCH "^[^=]*" key "${expected}")
             string(REGEX REPLACE "^[^=]*=" "" text "${expected}")
             if(NOT DEFINED "string_${key}")

@@ -1,6 +1,7 @@
 #include "chart/dmmchart.h"
 #include "displayscaling.h"
 #include "optiondialog.h"
+#include "platform/desktopfont.h"
 #include "testrecords.h"
 #include "widget.h"
 
@@ -11,8 +12,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -236,6 +239,48 @@ QRect differingPixels(const QImage &a, const QImage &b)
     return box;
 }
 
+// Whether a tool button, grabbed at device resolution, shows the picture
+// pixel for pixel at some place: the grab must equal the button painted with
+// a transparent icon and the picture drawn over that, in the look the style
+// gives a disabled button's icon where the button is disabled.
+bool paintsOneToOne(QToolButton *button, const QImage &picture)
+{
+    const auto grab = [button] {
+        QImage image = button->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(1);
+        return image;
+    };
+    const QImage shown = grab();
+    const QIcon icon = button->icon();
+    QPixmap clear(button->iconSize());
+    clear.fill(Qt::transparent);
+    button->setIcon(QIcon(clear));
+    const QImage bare = grab();
+    button->setIcon(icon);
+
+    QPixmap look = QPixmap::fromImage(picture);
+    if (!button->isEnabled()) {
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        look = button->style()->generatedIconPixmap(QIcon::Disabled, look, &option);
+    }
+    // The picture covers every pixel it changes.
+    const QRect changed = differingPixels(bare, shown);
+    if (changed.isEmpty() || changed.width() > look.width() || changed.height() > look.height())
+        return false;
+    for (int y = changed.bottom() - look.height() + 1; y <= changed.top(); ++y) {
+        for (int x = changed.right() - look.width() + 1; x <= changed.left(); ++x) {
+            QImage expected = bare;
+            QPainter painter(&expected);
+            painter.drawPixmap(x, y, look);
+            painter.end();
+            if (expected == shown)
+                return true;
+        }
+    }
+    return false;
+}
+
 // The bounding box of the non-white pixels inside a region of an image.
 QRect inkIn(const QImage &image, const QRect &region)
 {
@@ -416,21 +461,35 @@ private Q_SLOTS:
         dialog.reject();
     }
 
-    // Icons come from their full-resolution images, not a 1x picture stretched.
-    void iconsAreDrawnAtDeviceResolution()
+    // Every toolbar button paints its icon's picture as rendered from the
+    // drawing at the device size it is shown at (16 pixels times the ratio),
+    // one to one: not a larger picture shrunk nor a smaller one stretched.
+    void toolbarIconsArePaintedAtDeviceSize()
     {
-        const qreal ratio = window->devicePixelRatioF();
-        QStringList blurred;
+        settle();
+        const int side = qRound(16 * window->devicePixelRatioF());
+        const QHash<QString, QString> drawings = {
+            {"actionConnect", "connect"}, {"actionDisconnect", "disconnect"}, {"actionOption", "options"},
+            {"actionManual", "help"}, {"actionClose", "exit"}, {"actionSaveImage", "save"},
+            {"actionDelete", "delete"}, {"actionExport", "save"}};
+        QStringList painted;
+        QStringList faults;
         for (QToolButton *button : window->findChildren<QToolButton *>()) {
-            if (!button->isVisible() || button->icon().isNull())
+            const QAction *action = button->defaultAction();
+            if (!button->isVisible() || !action || !drawings.contains(action->objectName()))
                 continue;
-            const QPixmap shown = button->icon().pixmap(window->windowHandle(), button->iconSize());
-            const QSize logical = button->icon().actualSize(button->iconSize());
-            if (qAbs(shown.devicePixelRatio() - ratio) > 0.01 || shown.width() < qFloor(logical.width() * ratio))
-                blurred << QStringLiteral("%1: %2 at ratio %3").arg(nameOf(button), sizeText(shown.size()))
-                                                               .arg(shown.devicePixelRatio());
+            painted << nameOf(button) + '/' + action->objectName();
+            const QString file = QStringLiteral(MV_ICON_REFERENCE_DIR "/%1_%2.png")
+                                     .arg(drawings.value(action->objectName())).arg(side);
+            const QImage picture(file);
+            if (picture.size() != QSize(side, side))
+                faults << QStringLiteral("%1: no reference picture %2").arg(action->objectName(), file);
+            else if (!paintsOneToOne(button, picture))
+                faults << QStringLiteral("%1 in %2").arg(action->objectName(), nameOf(button->parentWidget()));
         }
-        QVERIFY2(blurred.isEmpty(), qPrintable(blurred.join(QStringLiteral(", "))));
+        QCOMPARE(painted.size(), 9); // 5 in the main toolbar, 2 in each dock's
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("not the %1-pixel picture: ").arg(side)
+                                              + faults.join(QStringLiteral(", "))));
     }
 
     void axisTitlesFit_data()
@@ -458,9 +517,11 @@ private Q_SLOTS:
 
 int main(int argc, char *argv[])
 {
-    // As the program does: the scaling is set before the application exists.
+    // As the program does: the scaling is set before the application exists,
+    // the desktop font once it does.
     DisplayScaling::enable();
     QApplication app(argc, argv);
+    Platform::useDesktopFont();
     // The offscreen platform has no desktop font and falls back to 12 pt; a
     // Linux desktop without settings of its own uses the generic 9 pt.
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))

@@ -1,0 +1,7 @@
+#include "desktopfont.h"
+
+namespace Platform {
+
+void useDesktopFont() {}
+
+} // namespace Platform
