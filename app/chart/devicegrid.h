@@ -24,7 +24,10 @@ struct DeviceGrid
     qreal ratio = 1.0;
 
     int lineWidth() const { return std::max(1, int(std::floor(ratio + 1e-9))); }
-    int at(int logical) const { return ChartMath::truncToInt(std::floor(logical * ratio + 0.5)); }
+    int at(int logical) const
+    {
+        return ratio == 1.0 ? logical : ChartMath::truncToInt(std::floor(logical * ratio + 0.5));
+    }
     QPoint at(const QPoint &p) const { return QPoint(at(p.x()), at(p.y())); }
     QLine at(const QLine &line) const { return QLine(at(line.p1()), at(line.p2())); }
     QPen pen(const QColor &color, Qt::PenStyle style = Qt::SolidLine) const

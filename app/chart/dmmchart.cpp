@@ -277,30 +277,41 @@ void DMMChart::drawFrameLines(QPainter &painter, const QRect &shown)
 {
     if (frameWidth() <= 0)
         return;
-    constexpr int Probe = 16;
-    QImage probe(Probe, Probe, QImage::Format_ARGB32_Premultiplied);
-    probe.fill(Qt::transparent);
-    {
-        QStyleOptionFrame option;
-        initStyleOption(&option);
-        option.rect = probe.rect();
-        QPainter probePainter(&probe);
-        style()->drawControl(QStyle::CE_ShapedFrame, &option, &probePainter, this);
-    }
+    const QImage &probe = styleFrame();
     const DeviceGrid grid{devicePixelRatioF()};
     const int w = grid.lineWidth();
     const auto edge = [&painter](const QRgb colour, const QRect &rect) {
         if (qAlpha(colour) != 0)
             painter.fillRect(rect, QColor::fromRgba(colour));
     };
-    constexpr int Middle = Probe / 2;
-    for (int k = std::min(frameWidth(), Middle) - 1; k >= 0; --k) {
+    const int size = probe.width();
+    const int middle = size / 2;
+    for (int k = std::min(frameWidth(), middle) - 1; k >= 0; --k) {
         const int d = grid.at(k);
-        edge(probe.pixel(Middle, k), QRect(0, d, shown.width(), w));
-        edge(probe.pixel(Middle, Probe - 1 - k), QRect(0, shown.height() - d - w, shown.width(), w));
-        edge(probe.pixel(k, Middle), QRect(d, 0, w, shown.height()));
-        edge(probe.pixel(Probe - 1 - k, Middle), QRect(shown.width() - d - w, 0, w, shown.height()));
+        edge(probe.pixel(middle, k), QRect(0, d, shown.width(), w));
+        edge(probe.pixel(middle, size - 1 - k), QRect(0, shown.height() - d - w, shown.width(), w));
+        edge(probe.pixel(k, middle), QRect(d, 0, w, shown.height()));
+        edge(probe.pixel(size - 1 - k, middle), QRect(shown.width() - d - w, 0, w, shown.height()));
     }
+}
+
+// The style's frame drawn at ratio 1 around a small square, drawn again when
+// the style, the palette or the frame's settings change.
+const QImage &DMMChart::styleFrame()
+{
+    const FrameProbeKey key{style(), palette().cacheKey(), frameStyle(), lineWidth(), midLineWidth()};
+    if (frameProbe.isNull() || !(key == frameProbeKey)) {
+        constexpr int Probe = 16;
+        frameProbe = QImage(Probe, Probe, QImage::Format_ARGB32_Premultiplied);
+        frameProbe.fill(Qt::transparent);
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        option.rect = frameProbe.rect();
+        QPainter probePainter(&frameProbe);
+        style()->drawControl(QStyle::CE_ShapedFrame, &option, &probePainter, this);
+        frameProbeKey = key;
+    }
+    return frameProbe;
 }
 
 // Recomposes the layers whose inputs changed. A layer that adds nothing to the one

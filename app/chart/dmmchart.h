@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QImage>
 #include <QList>
 #include <QMutex>
 #include <QPixmap>
@@ -20,6 +21,7 @@
 
 class ChartLine;
 class QImage;
+class QStyle;
 class QPainter;
 class QTimer;
 struct ChartPoint;
@@ -95,6 +97,7 @@ private:
     void drawSelection(QPainter *painter);
     void drawIndicator();
     void drawFrameLines(QPainter &painter, const QRect &shown);
+    const QImage &styleFrame();
     QPoint plotOffset(const QPoint &position) const;
 
     int leftMargin = 60;
@@ -140,6 +143,23 @@ private:
     // lines layer may have painted, and which rendering of the background that
     // layer was painted over.
     std::vector<std::pair<int, int>> seriesRows;
+    // The style's frame at ratio 1, and what it was drawn from.
+    struct FrameProbeKey
+    {
+        const QStyle *style = nullptr;
+        qint64 palette = 0;
+        int frameStyle = 0;
+        int lineWidth = 0;
+        int midLineWidth = 0;
+        bool operator==(const FrameProbeKey &other) const
+        {
+            return style == other.style && palette == other.palette && frameStyle == other.frameStyle
+                && lineWidth == other.lineWidth && midLineWidth == other.midLineWidth;
+        }
+    };
+    QImage frameProbe;
+    FrameProbeKey frameProbeKey;
+
     // What the series in the lines layer were drawn from.
     std::vector<DecimatedSeries> shownSeries;
     quint64 backgroundRenders = 0;
