@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QSaveFile>
-#include <QScreen>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -20,18 +19,6 @@ void writeElement(QXmlStreamWriter &xml, const QString &name, const QString &tex
     xml.writeStartElement(name);
     xml.writeCharacters(text);
     xml.writeEndElement();
-}
-
-// Qt applies a restored size as it stands, however large; a damaged file
-// could ask for a window that needs gigabytes of backing store. A size saved
-// on a larger desktop is kept, up to twice the desktop this one has.
-void restoreWindowGeometry(QMainWindow &window, const QByteArray &geometry)
-{
-    if (!window.restoreGeometry(geometry))
-        return;
-    const QSize limit = window.screen()->virtualGeometry().size() * 2;
-    if (window.width() > limit.width() || window.height() > limit.height())
-        window.resize(window.size().boundedTo(limit));
 }
 
 // Qt's own restore trusts the blob's structure, so a damaged one is refused
@@ -157,7 +144,7 @@ void SettingsFile::apply(const QString &element, const QString &text) const
 {
     const int value = text.toInt(nullptr, 10);
     if (element == QLatin1String("Geometry"))
-        restoreWindowGeometry(window, QByteArray::fromHex(text.toLatin1()));
+        window.restoreGeometry(QByteArray::fromHex(text.toLatin1()));
     else if (element == QLatin1String("State"))
         restoreWindowState(window, QByteArray::fromHex(text.toLatin1()));
     else if (element == QLatin1String("SamplePoints"))

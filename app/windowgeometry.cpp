@@ -1,0 +1,82 @@
+#include "windowgeometry.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace {
+
+// In 64 bits: a damaged geometry may span more than an int holds.
+qint64 overlapLength(int firstA, int lastA, int firstB, int lastB)
+{
+    return std::max<qint64>(0, qint64(std::min(lastA, lastB)) - std::max(firstA, firstB) + 1);
+}
+
+qint64 overlapArea(const QRect &a, const QRect &b)
+{
+    return overlapLength(a.left(), a.right(), b.left(), b.right())
+        * overlapLength(a.top(), a.bottom(), b.top(), b.bottom());
+}
+
+qint64 length(int first, int last)
+{
+    return qint64(last) - first + 1;
+}
+
+// The first coordinate of a span of fittedLength moved the least distance
+// from first into the screen's span.
+int clampedStart(int first, int screenFirst, int screenLast, int fittedLength)
+{
+    return int(std::clamp<qint64>(first, screenFirst, qint64(screenLast) - fittedLength + 1));
+}
+
+} // namespace
+
+QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int primary)
+{
+    if (screens.isEmpty())
+        return frame;
+    if (std::any_of(screens.begin(), screens.end(), [&frame](const QRect &screen) { return screen.contains(frame); }))
+        return frame;
+
+    int target = -1;
+    qint64 largest = 0;
+    for (int i = 0; i < screens.size(); ++i) {
+        const qint64 area = overlapArea(frame, screens.at(i));
+        if (area > largest) {
+            largest = area;
+            target = i;
+        }
+    }
+    const bool overlaps = target >= 0;
+    const QRect screen = screens.at(overlaps ? target : std::clamp(primary, 0, int(screens.size()) - 1));
+    const QSize size(int(std::min<qint64>(length(frame.left(), frame.right()), screen.width())),
+                     int(std::min<qint64>(length(frame.top(), frame.bottom()), screen.height())));
+    QRect fitted(QPoint(), size);
+    if (overlaps) {
+        fitted.moveTopLeft(QPoint(clampedStart(frame.left(), screen.left(), screen.right(), size.width()),
+                                  clampedStart(frame.top(), screen.top(), screen.bottom(), size.height())));
+    } else {
+        fitted.moveTopLeft(screen.topLeft() + QPoint((screen.width() - size.width()) / 2,
+                                                     (screen.height() - size.height()) / 2));
+    }
+    return fitted;
+}
+
+void keepOnScreen(QWidget &window)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QVector<QRect> areas;
+    for (const QScreen *screen : screens)
+        areas << screen->availableGeometry();
+    const QRect frame = window.frameGeometry();
+    const QRect fitted = frameOnScreen(frame, areas, screens.indexOf(QGuiApplication::primaryScreen()));
+    if (fitted == frame)
+        return;
+    const QRect client = window.geometry();
+    const QMargins frameMargins(client.left() - frame.left(), client.top() - frame.top(),
+                                frame.right() - client.right(), frame.bottom() - client.bottom());
+    window.setGeometry(fitted.marginsRemoved(frameMargins));
+}
