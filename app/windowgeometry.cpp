@@ -1,6 +1,7 @@
 #include "windowgeometry.h"
 
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -67,6 +68,10 @@ QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int prima
 
 void keepOnScreen(QWidget &window)
 {
+    // The layout brings the window to its minimum size first: a geometry
+    // restored smaller than that grows at the next layout, past the screen.
+    if (QLayout *layout = window.layout())
+        layout->activate();
     const QList<QScreen *> screens = QGuiApplication::screens();
     QVector<QRect> areas;
     for (const QScreen *screen : screens)

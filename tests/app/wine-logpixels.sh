@@ -3,7 +3,7 @@
 # in a copy of the suite's Wine prefix (made once, kept in the build folder)
 # with HKCU\Control Panel\Desktop\LogPixels set, with a wineserver of its
 # own and on a virtual screen of its own, large enough for the window at
-# 200 %. The suite's prefix and the tests in it are untouched; the runs that
+# 200 % (MV_SCREEN, width x height, sets another). The suite's prefix and the tests in it are untouched; the runs that
 # share the copy are serialised by CTest (RESOURCE_LOCK), each starting and
 # ending its own wineserver, so each reads its own LogPixels.
 # Usage: wine-logpixels.sh <dpi> <program.exe> [arguments...]
@@ -18,7 +18,7 @@ base=${WINEPREFIX:?run under scripts/test-windows.sh}
 if [ -z "${MV_LOGPIXELS_DISPLAY:-}" ]; then
     export MV_LOGPIXELS_DISPLAY=1
     fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${MV_SCREEN:-2560x1600}x24" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
     xvfb=$!
     trap 'kill $xvfb 2>/dev/null || true; rm -f "$fdfile"' EXIT
     for _ in $(seq 100); do
