@@ -39,9 +39,8 @@ QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int prima
 {
     if (screens.isEmpty())
         return frame;
-    if (std::any_of(screens.begin(), screens.end(), [&frame](const QRect &screen) { return screen.contains(frame); }))
-        return frame;
-
+    // A frame inside a screen overlaps that one most, and moving it the least
+    // distance onto it leaves it as it is.
     int target = -1;
     qint64 largest = 0;
     for (int i = 0; i < screens.size(); ++i) {
@@ -51,19 +50,16 @@ QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int prima
             target = i;
         }
     }
-    const bool overlaps = target >= 0;
-    const QRect screen = screens.at(overlaps ? target : std::clamp(primary, 0, int(screens.size()) - 1));
+    const QRect &screen = screens.at(target >= 0 ? target : std::clamp(primary, 0, int(screens.size()) - 1));
     const QSize size(int(std::min<qint64>(length(frame.left(), frame.right()), screen.width())),
                      int(std::min<qint64>(length(frame.top(), frame.bottom()), screen.height())));
-    QRect fitted(QPoint(), size);
-    if (overlaps) {
-        fitted.moveTopLeft(QPoint(clampedStart(frame.left(), screen.left(), screen.right(), size.width()),
-                                  clampedStart(frame.top(), screen.top(), screen.bottom(), size.height())));
-    } else {
-        fitted.moveTopLeft(screen.topLeft() + QPoint((screen.width() - size.width()) / 2,
-                                                     (screen.height() - size.height()) / 2));
+    if (target < 0) {
+        return QRect(screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2),
+                     size);
     }
-    return fitted;
+    return QRect(QPoint(clampedStart(frame.left(), screen.left(), screen.right(), size.width()),
+                        clampedStart(frame.top(), screen.top(), screen.bottom(), size.height())),
+                 size);
 }
 
 void keepOnScreen(QWidget &window)

@@ -47,7 +47,7 @@ private Q_SLOTS:
         QTest::newRow("at x = 2500 of a 3840 desktop, on a 1920 one")
             << QRect(2500, 200, 1000, 600) << one << 0 << QRect(460, 240, 1000, 600);
         QTest::newRow("across two screens: onto the one it overlaps most")
-            << QRect(1500, 100, 800, 500) << sideBySide << 1 << QRect(1120, 100, 800, 500);
+            << QRect(1700, 100, 800, 500) << sideBySide << 0 << QRect(1920, 100, 800, 500);
         QTest::newRow("across two screens equally: onto the earlier")
             << QRect(1520, 100, 800, 500) << sideBySide << 1 << QRect(1120, 100, 800, 500);
         QTest::newRow("larger than the screen it overlaps most: shrunk to it")

@@ -119,9 +119,9 @@ private Q_SLOTS:
         checkNextStart();
     }
 
-    // Geometries in options.xml, as the frame rectangle it saved (Qt takes
-    // the client's size from the same rectangle here), the number of the
-    // screen it was on and that screen's width (0: this screen's).
+    // Geometries in options.xml: the rectangle saved (as the frame's and the
+    // client's; Qt restores the client's), the number of the screen it was on
+    // and that screen's width (0: this screen's).
     void restoredGeometry_data()
     {
         QTest::addColumn<QRect>("saved");
@@ -132,7 +132,7 @@ private Q_SLOTS:
         const QSize half = available.size() / 2;
         // Room for a frame around it, and above the window's minimum size at 200 %.
         QTest::newRow("fits: restored as saved")
-            << QRect(available.topLeft() + QPoint(20, 20), available.size() - QSize(60, 70)) << 0 << 0 << true;
+            << QRect(available.topLeft() + QPoint(40, 40), available.size() - QSize(80, 75)) << 0 << 0 << true;
         QTest::newRow("partly off the right edge")
             << QRect(QPoint(available.right() - half.width() / 2, available.top() + 20), half) << 0 << 0 << false;
         QTest::newRow("far off-screen, above and left") << QRect(-50000, -50000, 700, 500) << 0 << 0 << false;
@@ -161,10 +161,8 @@ private Q_SLOTS:
 
         start();
         checkOnScreen("restored");
-        if (restoredAsSaved) {
-            QCOMPARE(window->pos(), saved.topLeft());
-            QCOMPARE(window->size(), saved.size());
-        }
+        if (restoredAsSaved)
+            QCOMPARE(window->geometry(), saved);
         checkNextStart();
     }
 };
