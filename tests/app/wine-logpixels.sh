@@ -3,9 +3,10 @@
 # in a copy of the suite's Wine prefix (made once, kept in the build folder)
 # with HKCU\Control Panel\Desktop\LogPixels set, with a wineserver of its
 # own and on a virtual screen of its own, large enough for the window at
-# 200 % (MV_SCREEN, width x height, sets another). The suite's prefix and the tests in it are untouched; the runs that
-# share the copy are serialised by CTest (RESOURCE_LOCK), each starting and
-# ending its own wineserver, so each reads its own LogPixels.
+# 200 % (MV_SCREEN, width x height, sets another size). The suite's prefix
+# and the tests in it are untouched; the runs that share the copy are
+# serialised by CTest (RESOURCE_LOCK), each starting and ending its own
+# wineserver, so each reads its own LogPixels.
 # Usage: wine-logpixels.sh <dpi> <program.exe> [arguments...]
 set -euo pipefail
 dpi=$1
@@ -13,21 +14,10 @@ program=$2
 shift 2
 base=${WINEPREFIX:?run under scripts/test-windows.sh}
 
-# First on a screen of its own: the script again, on a virtual X server
-# that picks a free display number itself.
+# First on a screen of its own: the script again, on a virtual X server.
 if [ -z "${MV_LOGPIXELS_DISPLAY:-}" ]; then
     export MV_LOGPIXELS_DISPLAY=1
-    fdfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "${MV_SCREEN:-2560x1600}x24" -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
-    xvfb=$!
-    trap 'kill $xvfb 2>/dev/null || true; rm -f "$fdfile"' EXIT
-    for _ in $(seq 100); do
-        [ -s "$fdfile" ] && break
-        sleep 0.1
-    done
-    [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
-    DISPLAY=:$(head -n1 "$fdfile") "$0" "$dpi" "$program" "$@"
-    exit $?
+    exec bash "$(dirname "$0")/xvfb-screen.sh" "${MV_SCREEN:-2560x1600}" "$0" "$dpi" "$program" "$@"
 fi
 
 # The copy is made once and then reused; made under another name and

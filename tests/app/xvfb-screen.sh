@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs one test program on an X server of its own (Xvfb, at 96 DPI), whose
-# one screen has the given size, and stops the server after it.
+# Runs one program on an X server of its own (Xvfb, at 96 DPI, on a free
+# display number it picks itself), whose one screen has the given size, and
+# stops the server after it.
 # Usage: xvfb-screen.sh <width>x<height> <program> [arguments...]
 set -euo pipefail
 size=$1
@@ -14,4 +15,4 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 [ -s "$fdfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=:$(head -n1 "$fdfile") QT_QPA_PLATFORM=xcb "$@"
+DISPLAY=:$(head -n1 "$fdfile") "$@"
