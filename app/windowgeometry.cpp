@@ -9,7 +9,8 @@
 
 namespace {
 
-// In 64 bits: a damaged geometry may span more than an int holds.
+// Lengths are reckoned in 64 bits: a damaged geometry may span more than an
+// int holds.
 qint64 overlapLength(int firstA, int lastA, int firstB, int lastB)
 {
     return std::max<qint64>(0, qint64(std::min(lastA, lastB)) - std::max(firstA, firstB) + 1);

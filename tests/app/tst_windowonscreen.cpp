@@ -78,13 +78,11 @@ private:
     // it as it was.
     void checkNextStart()
     {
-        const QRect closedAt = window->frameGeometry();
-        const QSize closedSize = window->size();
+        const QRect closedAt = window->geometry();
         window->close();
         start();
         checkOnScreen("next start");
-        QCOMPARE(window->frameGeometry(), closedAt);
-        QCOMPARE(window->size(), closedSize);
+        QCOMPARE(window->geometry(), closedAt);
     }
 
 private Q_SLOTS:
@@ -93,6 +91,7 @@ private Q_SLOTS:
         QPluginLoader loader(QCoreApplication::applicationDirPath() + QStringLiteral("/Lib/")
                              + pluginFileName("fakemeter"));
         QVERIFY(loader.instance());
+        QFile::remove(optionsPath());
         const QScreen *screen = QGuiApplication::primaryScreen();
         qInfo("screen %s, available %s, device pixel ratio %g", qPrintable(rectText(screen->geometry())),
               qPrintable(rectText(screen->availableGeometry())), screen->devicePixelRatio());
