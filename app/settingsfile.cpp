@@ -5,8 +5,10 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QSaveFile>
+#include <QScreen>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -19,6 +21,21 @@ void writeElement(QXmlStreamWriter &xml, const QString &name, const QString &tex
     xml.writeStartElement(name);
     xml.writeCharacters(text);
     xml.writeEndElement();
+}
+
+// Qt applies a restored size as it stands, however large, and lays the
+// window's contents out at once: the charts' layers alone would take
+// gigabytes for a damaged size. The restore is held to the largest screen's
+// size; once shown, the window is fitted onto its screen.
+void restoreWindowGeometry(QMainWindow &window, const QByteArray &geometry)
+{
+    QSize largestScreen(0, 0);
+    for (const QScreen *screen : QGuiApplication::screens())
+        largestScreen = largestScreen.expandedTo(screen->availableGeometry().size());
+    const QSize maximum = window.maximumSize();
+    window.setMaximumSize(maximum.boundedTo(largestScreen));
+    window.restoreGeometry(geometry);
+    window.setMaximumSize(maximum);
 }
 
 // Qt's own restore trusts the blob's structure, so a damaged one is refused
@@ -144,7 +161,7 @@ void SettingsFile::apply(const QString &element, const QString &text) const
 {
     const int value = text.toInt(nullptr, 10);
     if (element == QLatin1String("Geometry"))
-        window.restoreGeometry(QByteArray::fromHex(text.toLatin1()));
+        restoreWindowGeometry(window, QByteArray::fromHex(text.toLatin1()));
     else if (element == QLatin1String("State"))
         restoreWindowState(window, QByteArray::fromHex(text.toLatin1()));
     else if (element == QLatin1String("SamplePoints"))
