@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QSaveFile>
 #include <QScreen>
@@ -22,16 +23,19 @@ void writeElement(QXmlStreamWriter &xml, const QString &name, const QString &tex
     xml.writeEndElement();
 }
 
-// Qt applies a restored size as it stands, however large; a damaged file
-// could ask for a window that needs gigabytes of backing store. A size saved
-// on a larger desktop is kept, up to twice the desktop this one has.
+// Qt applies a restored size as it stands, however large, and lays the
+// window's contents out at once: the charts' layers alone would take
+// gigabytes for a damaged size. The restore is held to the largest screen's
+// size; once shown, the window is fitted onto its screen.
 void restoreWindowGeometry(QMainWindow &window, const QByteArray &geometry)
 {
-    if (!window.restoreGeometry(geometry))
-        return;
-    const QSize limit = window.screen()->virtualGeometry().size() * 2;
-    if (window.width() > limit.width() || window.height() > limit.height())
-        window.resize(window.size().boundedTo(limit));
+    QSize largestScreen(0, 0);
+    for (const QScreen *screen : QGuiApplication::screens())
+        largestScreen = largestScreen.expandedTo(screen->availableGeometry().size());
+    const QSize maximum = window.maximumSize();
+    window.setMaximumSize(maximum.boundedTo(largestScreen));
+    window.restoreGeometry(geometry);
+    window.setMaximumSize(maximum);
 }
 
 // Qt's own restore trusts the blob's structure, so a damaged one is refused

@@ -108,6 +108,8 @@ void Widget::showEvent(QShowEvent *event)
         return;
     settingsRestored = true;
     restoreSettings();
+    // The default geometry and a restored one alike; the frame is known now.
+    keepOnScreen(*this);
 }
 
 void Widget::initObj()

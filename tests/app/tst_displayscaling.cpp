@@ -409,6 +409,10 @@ private Q_SLOTS:
         window = std::make_unique<Widget>();
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // The offscreen platform's screen (800 x 600) is smaller than the
+        // window, which the first show fits onto it; the checks are made at
+        // the window's default size, as a screen large enough keeps it.
+        window->resize(1000, 600);
         qInfo("scale factor %g, device pixel ratio %g, font %s", factor, window->devicePixelRatioF(),
               qPrintable(window->font().toString()));
     }

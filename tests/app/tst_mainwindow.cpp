@@ -661,10 +661,8 @@ private Q_SLOTS:
     void closeWritesTheSettingsAndStartRestoresThem()
     {
         showWindow();
-        window->resize(1100, 700);
         auto *dwChart = child<QDockWidget>("dwChart");
         window->addDockWidget(Qt::LeftDockWidgetArea, dwChart);
-        QTRY_COMPARE(window->size(), QSize(1100, 700));
         settings->setSamplePoints(7);
         settings->setInfinite(true);
         settings->setSampleRate(250);
@@ -699,7 +697,6 @@ private Q_SLOTS:
         QVERIFY(settings->infinite());
         QCOMPARE(settings->sampleRate(), 250);
         QVERIFY(settings->skipRepeat());
-        QCOMPARE(window->size(), QSize(1100, 700));
         QCOMPARE(window->dockWidgetArea(child<QDockWidget>("dwChart")), Qt::LeftDockWidgetArea);
     }
 

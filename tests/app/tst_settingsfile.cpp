@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -168,6 +169,20 @@ private Q_SLOTS:
                    + "</State></options>").toLatin1(), target);
         QCOMPARE(target.size(), QSize(640, 380));
         QCOMPARE(target.dockWidgetArea(targetDock), Qt::RightDockWidgetArea);
+    }
+
+    // The window lays its contents out at the size restored, before it is
+    // fitted onto its screen; a damaged size must not reach them.
+    void restoredSizeIsHeldToTheLargestScreen()
+    {
+        QMainWindow source;
+        source.setGeometry(0, 0, 100000, 100000);
+        QMainWindow target;
+        readCalls("<options><Geometry>" + source.saveGeometry().toHex() + "</Geometry></options>", target);
+        const QSize screen = target.screen()->availableGeometry().size();
+        QVERIFY2(target.width() <= screen.width() && target.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(target.width()).arg(target.height())));
+        QCOMPARE(target.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     }
 
     void badHexIsRejectedQuietly()

@@ -3,9 +3,10 @@
 # in a copy of the suite's Wine prefix (made once, kept in the build folder)
 # with HKCU\Control Panel\Desktop\LogPixels set, with a wineserver of its
 # own and on a virtual screen of its own, large enough for the window at
-# 200 %. The suite's prefix and the tests in it are untouched; the runs that
-# share the copy are serialised by CTest (RESOURCE_LOCK), each starting and
-# ending its own wineserver, so each reads its own LogPixels.
+# 200 % (MV_SCREEN, width x height, sets another size). The suite's prefix
+# and the tests in it are untouched; the runs that share the copy are
+# serialised by CTest (RESOURCE_LOCK), each starting and ending its own
+# wineserver, so each reads its own LogPixels.
 # Usage: wine-logpixels.sh <dpi> <program.exe> [arguments...]
 set -euo pipefail
 dpi=$1
@@ -15,8 +16,8 @@ base=${WINEPREFIX:?run under scripts/test-windows.sh}
 
 # First on a screen of its own: the script again, on a virtual X server.
 if [ -z "${MV_LOGPIXELS_DISPLAY:-}" ]; then
-    MV_LOGPIXELS_DISPLAY=1 exec bash "$(dirname "$0")/../support/xvfb.sh" -screen 0 2560x1600x24 -- \
-        "$0" "$dpi" "$program" "$@"
+    MV_LOGPIXELS_DISPLAY=1 exec bash "$(dirname "$0")/../support/xvfb.sh" -screen 0 "${MV_SCREEN:-2560x1600}x24" \
+        -- "$0" "$dpi" "$program" "$@"
 fi
 
 # The copy is made once and then reused; made under another name and

@@ -12,6 +12,25 @@ QSize nativeClientSize(QWidget *window)
     return QSize(client.right - client.left, client.bottom - client.top);
 }
 
+QRect nativeFrameGeometry(QWidget *window)
+{
+    RECT frame{};
+    if (!GetWindowRect(reinterpret_cast<HWND>(window->winId()), &frame))
+        return QRect();
+    return QRect(QPoint(frame.left, frame.top), QPoint(frame.right - 1, frame.bottom - 1));
+}
+
+QRect nativeWorkArea(QWidget *window)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    const HMONITOR handle = MonitorFromWindow(reinterpret_cast<HWND>(window->winId()), MONITOR_DEFAULTTONEAREST);
+    if (!GetMonitorInfoW(handle, &monitor))
+        return QRect();
+    const RECT &work = monitor.rcWork;
+    return QRect(QPoint(work.left, work.top), QPoint(work.right - 1, work.bottom - 1));
+}
+
 // Windows 10 and Wine tell the thread's awareness; before, only whether the
 // process is aware at all.
 bool drawsAtDisplayResolution()
