@@ -65,6 +65,39 @@ bool AxesLayout::operator==(const AxesLayout &other) const
         && yTickStep == other.yTickStep;
 }
 
+bool AxesLayout::sameButX(const AxesLayout &other) const
+{
+    AxesLayout x = other;
+    x.xColumns = xColumns;
+    x.xLabelPoints = xLabelPoints;
+    return x == *this;
+}
+
+QRegion xAxisChange(const AxesLayout &before, const AxesLayout &now, const DeviceGrid &grid, int labelHeight,
+                    int deviceWidth)
+{
+    const QRect &plot = now.frame.plotRect;
+    const int reach = grid.lineWidth() + 1;
+    QRegion region;
+    const auto tick = [&](int x) {
+        region += QRect(QPoint(grid.at(x) - reach, grid.at(plot.top()) - reach),
+                        QPoint(grid.at(x) + reach, grid.at(plot.bottom() + 5) + reach));
+    };
+    for (int x : before.xColumns) {
+        if (!now.xColumns.contains(x))
+            tick(x);
+    }
+    for (int x : now.xColumns) {
+        if (!before.xColumns.contains(x))
+            tick(x);
+    }
+    // The labels' rectangles start 7 pixels below the plot's last row.
+    if (before.xColumns != now.xColumns || before.xLabelPoints != now.xLabelPoints)
+        region += QRect(QPoint(0, grid.at(plot.bottom() + 6)),
+                        QPoint(deviceWidth - 1, grid.at(plot.bottom() + 8 + labelHeight) + 1));
+    return region;
+}
+
 AxesLayout axesLayout(const AxesFrame &frame, const ChartScale &scale, int firstIndex, int pointCount)
 {
     AxesLayout layout;

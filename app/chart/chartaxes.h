@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QVector>
 
@@ -34,11 +35,20 @@ struct AxesLayout
 
     bool operator==(const AxesLayout &other) const;
     bool operator!=(const AxesLayout &other) const { return !(*this == other); }
+    // Equal but for the x ticks and their labels.
+    bool sameButX(const AxesLayout &other) const;
 };
 
 // The layout of the axes of a view starting at firstIndex over pointCount points.
 // A plot area without width or height gets the axis lines only.
 AxesLayout axesLayout(const AxesFrame &frame, const ChartScale &scale, int firstIndex, int pointCount);
+
+// The device pixels in which the axes of two layouts that are the same but
+// for the x ticks can differ: around each x tick's grid line and tick that
+// only one of them has, and the row of x labels when any label moved or
+// changed. labelHeight is the labels' line height.
+QRegion xAxisChange(const AxesLayout &before, const AxesLayout &now, const DeviceGrid &grid, int labelHeight,
+                    int deviceWidth);
 
 // Draws the axis lines, ticks and dotted grid in the pen's colour, with a
 // painter on the device pixels (no transform), at the grid's device positions.

@@ -330,14 +330,16 @@ void DMMChart::composeLayers()
         const QSize deviceSize = size() * ratio;
         const bool sameDevice = backgroundLayer.size() == deviceSize && backgroundLayer.devicePixelRatio() == ratio;
         if (!backgroundValid || !sameDevice || layout != backgroundLayout || backgroundGeneration != pointsGeneration) {
+            // Where only the x ticks moved (as they do with most appends), only
+            // the pixels around them and the row of x labels are drawn anew.
+            const bool onlyX = backgroundValid && sameDevice && backgroundGeneration == pointsGeneration
+                               && layout.sameButX(backgroundLayout);
             if (!sameDevice)
                 backgroundLayer = layer(size(), ratio);
-            paintDevicePixels(backgroundLayer, [&](QPainter &painter) {
-                painter.fillRect(backgroundLayer.rect(), backgroundColor);
-                drawAxisLines(painter, layout, DeviceGrid{ratio});
-            });
-            QPainter painter(&backgroundLayer);
-            drawAxisLabels(painter, layout, series0->points());
+            backgroundChange = onlyX ? xAxisChange(backgroundLayout, layout, DeviceGrid{ratio},
+                                                   QFontMetrics(font()).height(), backgroundLayer.width())
+                                     : QRegion();
+            renderBackground(layout, series0->points(), backgroundChange);
             backgroundLayout = std::move(layout);
             backgroundGeneration = pointsGeneration;
             backgroundValid = true;
@@ -372,6 +374,27 @@ void DMMChart::composeLayers()
     }
 }
 
+// Renders the background layer, all of it or, where a region is given, the
+// device pixels in it: fill, axis lines and labels as ever, clipped to it.
+void DMMChart::renderBackground(const AxesLayout &layout, const QVector<ChartPoint *> &points, const QRegion &region)
+{
+    const qreal ratio = backgroundLayer.devicePixelRatio();
+    paintDevicePixels(backgroundLayer, [&](QPainter &painter) {
+        if (!region.isEmpty())
+            painter.setClipRegion(region);
+        painter.fillRect(backgroundLayer.rect(), backgroundColor);
+        drawAxisLines(painter, layout, DeviceGrid{ratio});
+    });
+    QPainter painter(&backgroundLayer);
+    if (!region.isEmpty()) {
+        // The clip in device pixels: set without the ratio's scale, where it stays.
+        painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+        painter.setClipRegion(region);
+        painter.setWorldTransform(QTransform());
+    }
+    drawAxisLabels(painter, layout, points);
+}
+
 // The lines layer's image: the background with the series over it. The image
 // that the last series was painted into is reused where nothing else holds
 // it, so that no new image is allocated. Where the background under it is
@@ -385,22 +408,25 @@ QImage DMMChart::linesImage()
     const DeviceGrid grid{backgroundLayer.devicePixelRatio()};
     std::vector<DecimatedSeries> series = decimatedLines(grid);
     QImage image = reusableLinesImage(background);
-    const bool sameBackground = !image.isNull() && linesBackground == backgroundRenders
-                                && seriesRows.size() == size_t(image.width()) && shownSeries.size() == series.size();
+    // Over the same background, or one drawn anew only in backgroundChange.
+    const bool sameBackground = linesBackground == backgroundRenders;
+    const bool partlyNewBackground = linesBackground + 1 == backgroundRenders && !backgroundChange.isEmpty();
+    const bool known = !image.isNull() && (sameBackground || partlyNewBackground)
+                       && seriesRows.size() == size_t(image.width()) && shownSeries.size() == series.size();
     QVector<QPair<int, int>> ranges;
-    if (sameBackground)
+    if (known)
         ranges = changedColumns(shownSeries, series, grid.lineWidth(), image.width());
     int changedWidth = 0;
     for (const QPair<int, int> &range : qAsConst(ranges))
         changedWidth += range.second - range.first;
-    if (sameBackground && changedWidth * 2 < image.width()) {
-        // Outside the changed columns the image already shows the new series,
-        // and painting a series over itself changes no pixel: the background
-        // goes back where the last series painted in the changed columns, and
-        // the series is painted over each of them, or, where there are many,
-        // once over the columns from the first to the last of them.
-        image.setDevicePixelRatio(1);
-        const qsizetype stride = image.bytesPerLine();
+    image.setDevicePixelRatio(1);
+    if (known && changedWidth * 2 < image.width()) {
+        // Outside the changed columns (and the background drawn anew) the
+        // image already shows the new series, and painting a series over
+        // itself changes no pixel: the background goes back where the last
+        // series painted in the changed columns and where it was drawn anew,
+        // and the series is painted over those columns again.
+        QRegion restored;
         for (const QPair<int, int> &range : qAsConst(ranges)) {
             int top = image.height();
             int end = 0;
@@ -408,12 +434,14 @@ QImage DMMChart::linesImage()
                 top = std::min(top, seriesRows[size_t(x)].first);
                 end = std::max(end, seriesRows[size_t(x)].second);
             }
-            for (int row = std::max(0, top); row < std::min(end, image.height()); ++row) {
-                const qsizetype offset = row * stride + qsizetype(range.first) * 4;
-                std::memcpy(image.bits() + offset, background.constBits() + offset,
-                            size_t(range.second - range.first) * 4);
-            }
+            if (top < end)
+                restored += QRect(range.first, top, range.second - range.first, end - top);
         }
+        if (partlyNewBackground) {
+            restored += backgroundChange;
+            ranges = paintedColumns(ranges, backgroundChange, series, grid.lineWidth());
+        }
+        copyPixels(image, background, restored & image.rect());
         constexpr int PaintedOneByOne = 4;
         if (ranges.size() <= PaintedOneByOne) {
             for (const QPair<int, int> &range : qAsConst(ranges))
@@ -430,10 +458,54 @@ QImage DMMChart::linesImage()
         drawSeries(image, series, grid, 0, image.width());
     }
     image.setDevicePixelRatio(grid.ratio);
-    markSeriesRows(series, grid.lineWidth(), image.width());
+    seriesRows = rowsOfSeries(series, grid.lineWidth(), image.width());
     shownSeries = std::move(series);
     linesBackground = backgroundRenders;
     return image;
+}
+
+// The column ranges to paint the series over: the changed ones, and those of
+// the background's new pixels where the last or the new series may paint.
+QVector<QPair<int, int>> DMMChart::paintedColumns(QVector<QPair<int, int>> ranges, const QRegion &redrawn,
+                                                  const std::vector<DecimatedSeries> &series, int w) const
+{
+    const std::vector<std::pair<int, int>> newRows = rowsOfSeries(series, w, int(seriesRows.size()));
+    const auto mayPaint = [&](const QRect &rect) {
+        for (int x = std::max(0, rect.left()); x <= std::min(rect.right(), int(newRows.size()) - 1); ++x) {
+            for (const auto &rows : {seriesRows[size_t(x)], newRows[size_t(x)]}) {
+                if (rows.first <= rect.bottom() && rows.second > rect.top())
+                    return true;
+            }
+        }
+        return false;
+    };
+    for (const QRect &rect : redrawn) {
+        if (mayPaint(rect))
+            ranges.append({rect.left(), rect.right() + 1});
+    }
+    std::sort(ranges.begin(), ranges.end());
+    QVector<QPair<int, int>> merged;
+    for (const QPair<int, int> &range : qAsConst(ranges)) {
+        if (!merged.isEmpty() && range.first <= merged.last().second)
+            merged.last().second = std::max(merged.last().second, range.second);
+        else
+            merged.append(range);
+    }
+    return merged;
+}
+
+// Copies the pixels of a region from one image to another of the same layout.
+void DMMChart::copyPixels(QImage &image, const QImage &from, const QRegion &region)
+{
+    const qsizetype stride = image.bytesPerLine();
+    uchar *target = image.bits();
+    const uchar *source = from.constBits();
+    for (const QRect &rect : region) {
+        for (int row = rect.top(); row <= rect.bottom(); ++row) {
+            const qsizetype offset = row * stride + qsizetype(rect.left()) * 4;
+            std::memcpy(target + offset, source + offset, size_t(rect.width()) * 4);
+        }
+    }
 }
 
 // The image that the last series was painted into, where nothing else holds
@@ -576,10 +648,10 @@ void DMMChart::drawSeries(QImage &image, const std::vector<DecimatedSeries> &ser
 // Per device column, the rows the series may paint: a segment's stroke, a pen
 // w device pixels wide with square caps, stays within w pixels of the
 // segment's bounding box.
-void DMMChart::markSeriesRows(const std::vector<DecimatedSeries> &series, int w, int width)
+std::vector<std::pair<int, int>> DMMChart::rowsOfSeries(const std::vector<DecimatedSeries> &series, int w, int width)
 {
-    seriesRows.assign(size_t(std::max(0, width)), {INT_MAX, INT_MIN});
-    const auto mark = [this, w](const QPoint &a, const QPoint &b) {
+    std::vector<std::pair<int, int>> seriesRows(size_t(std::max(0, width)), {INT_MAX, INT_MIN});
+    const auto mark = [&seriesRows, w](const QPoint &a, const QPoint &b) {
         const int first = std::max(0, std::min(a.x(), b.x()) - w);
         const int last = std::min(int(seriesRows.size()) - 1, std::max(a.x(), b.x()) + w);
         const int top = std::max(INT_MIN + w, std::min(a.y(), b.y())) - w;
@@ -598,6 +670,7 @@ void DMMChart::markSeriesRows(const std::vector<DecimatedSeries> &series, int w,
                 mark(polyline.at(i > 0 ? i - 1 : 0), polyline.at(i));
         }
     }
+    return seriesRows;
 }
 
 void DMMChart::drawSelection(QPainter *painter)

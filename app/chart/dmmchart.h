@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QVector>
 
@@ -86,13 +87,18 @@ protected:
 
 private:
     void composeLayers();
+    void renderBackground(const AxesLayout &layout, const QVector<ChartPoint *> &points, const QRegion &region);
     QImage linesImage();
+    QVector<QPair<int, int>> paintedColumns(QVector<QPair<int, int>> ranges, const QRegion &redrawn,
+                                            const std::vector<DecimatedSeries> &series, int w) const;
+    static void copyPixels(QImage &image, const QImage &from, const QRegion &region);
     QImage reusableLinesImage(const QImage &background);
     void restoreSeriesPixels(QImage &image, const QImage &background) const;
     std::vector<DecimatedSeries> decimatedLines(const DeviceGrid &grid) const;
     void drawSeries(QImage &image, const std::vector<DecimatedSeries> &series, const DeviceGrid &grid, int left,
                     int end) const;
-    void markSeriesRows(const std::vector<DecimatedSeries> &series, int w, int width);
+    static std::vector<std::pair<int, int>> rowsOfSeries(const std::vector<DecimatedSeries> &series, int w,
+                                                         int width);
     void rescale();
     void drawSelection(QPainter *painter);
     void drawIndicator();
@@ -163,5 +169,7 @@ private:
     // What the series in the lines layer were drawn from.
     std::vector<DecimatedSeries> shownSeries;
     quint64 backgroundRenders = 0;
+    // The device pixels the last rendering drew anew, or empty for all of them.
+    QRegion backgroundChange;
     quint64 linesBackground = 0;
 };
