@@ -501,10 +501,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("view");
         QTest::addColumn<int>("readings");
         QTest::addColumn<QString>("change");
-        QTest::newRow("no rows") << QByteArray("tv") << 0 << QString("");
-        QTest::newRow("one row") << QByteArray("tv") << 1 << QString("");
-        QTest::newRow("250 rows") << QByteArray("tv") << 250 << QString("");
-        QTest::newRow("voltage rows") << QByteArray("tvVolt") << 3 << QString("");
+        QTest::newRow("no rows") << QByteArray("tv") << 0 << QString();
+        QTest::newRow("one row") << QByteArray("tv") << 1 << QString();
+        QTest::newRow("250 rows") << QByteArray("tv") << 250 << QString();
+        QTest::newRow("voltage rows") << QByteArray("tvVolt") << 3 << QString();
         QTest::newRow("font changed") << QByteArray("tv") << 3 << QString("font");
         QTest::newRow("style changed") << QByteArray("tv") << 3 << QString("style");
     }
