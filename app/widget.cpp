@@ -6,6 +6,7 @@
 #include "measure/datamodelvolt.h"
 #include "measure/livedisplay.h"
 #include "measure/recordingrules.h"
+#include "measure/recordrowheader.h"
 #include "optiondialog.h"
 #include "platform/manualopener.h"
 #include "platform/platformnames.h"
@@ -182,6 +183,7 @@ void Widget::setUpTableView(QTableView *view, QAbstractItemModel *tableModel,
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     view->horizontalHeader()->setSectionsClickable(false);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setVerticalHeader(new RecordRowHeader(view));
     // Scrolled by pixel: per item, every scroll to the bottom after an
     // appended row makes the row header add up all row positions again,
     // which grows with the table.

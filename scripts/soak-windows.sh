@@ -20,6 +20,6 @@ export WINEPATH
 export WINEQT_QPA_PLATFORM=windows
 cd "$soak/layout"
 # The sustained rate alone (the overload's figures are the Linux run's), at
-# 400 readings a second: the 32-bit build under Wine records at most about
-# 490 a second here, so 500 already drops at the bridge.
-wine ./soak.exe "$readings" 0 200 </dev/null
+# 1000 readings a second: the 32-bit build under Wine records about 1030 a
+# second here when offered more.
+wine ./soak.exe "$readings" 0 500 </dev/null

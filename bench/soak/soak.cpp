@@ -4,7 +4,7 @@
 //
 //   sustained  a rate the program keeps up with: nothing may be dropped at
 //              the bridge and nothing lost between decoding and the tables;
-//   overload   more than ten times that: the bridge's bounded receive buffer drops
+//   overload   fifty times that: the bridge's bounded receive buffer drops
 //              what the program cannot take, memory per reading stays that
 //              of the program's own records and recording goes on.
 //
@@ -47,11 +47,11 @@
 namespace {
 
 // The instrument sends a reading every 500 ms of its clock: the time scale
-// times two readings a second of real time. The whole chain records at most
-// about 1500 a second on a busy 15-core machine, where 1500 already dropped
-// at the bridge: 1000 a second leaves it room.
+// times two readings a second of real time. The whole chain records about
+// 16 000 a second on a busy 15-core machine when offered more: 1000 a second
+// leaves it room, 50 000 overloads it.
 constexpr double SustainedScale = 500.0;
-constexpr double OverloadScale = 10000.0;
+constexpr double OverloadScale = 25000.0;
 // The window sizes for the latency near the start and at the end.
 constexpr qint64 Window = 20000;
 // A frame of the link protocol carrying a reading.

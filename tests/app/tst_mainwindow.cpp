@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -564,6 +565,64 @@ private Q_SLOTS:
             }
             QVERIFY(tableView->verticalScrollBar()->value() > 0);
         }
+    }
+
+    // The row header looks as the one a QTableView makes for itself, which
+    // measures its sections again after each new row: shown, as wide, rows as high;
+    // with no rows, with more than the hundred it measures at either end,
+    // and after the font or the style has changed under recorded rows.
+    void rowHeaderLooksAsQtsOwn_data()
+    {
+        QTest::addColumn<QByteArray>("view");
+        QTest::addColumn<int>("readings");
+        QTest::addColumn<QString>("change");
+        QTest::newRow("no rows") << QByteArray("tv") << 0 << QString();
+        QTest::newRow("one row") << QByteArray("tv") << 1 << QString();
+        QTest::newRow("250 rows") << QByteArray("tv") << 250 << QString();
+        QTest::newRow("voltage rows") << QByteArray("tvVolt") << 3 << QString();
+        QTest::newRow("font changed") << QByteArray("tv") << 3 << QString("font");
+        QTest::newRow("style changed") << QByteArray("tv") << 3 << QString("style");
+    }
+
+    void rowHeaderLooksAsQtsOwn()
+    {
+        QFETCH(QByteArray, view);
+        QFETCH(int, readings);
+        QFETCH(QString, change);
+        settings->setInfinite(true);
+        showWindow();
+        // Qt's own row header, over the same rows, through the same changes.
+        auto *tableView = child<QTableView>(view.constData());
+        QTableView reference(tableView->parentWidget());
+        reference.setModel(tableView->model());
+        reference.setGeometry(tableView->geometry());
+        reference.show();
+        for (int i = 0; i < readings; ++i)
+            deliver({QStringLiteral("%1:%2").arg(view == "tv" ? 'L' : 'V').arg(i)});
+        if (change == QLatin1String("font")) {
+            QFont font = window->font();
+            font.setPixelSize(3 * QFontInfo(font).pixelSize());
+            window->setFont(font);
+        } else if (change == QLatin1String("style")) {
+            window->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 0 9px; }"));
+        }
+
+        const auto look = [](const QTableView &table) {
+            const QHeaderView *header = table.verticalHeader();
+            const int rows = table.model()->rowCount();
+            return QStringLiteral("hidden %1, hint %2x%3, default row %4, last row %5, clickable %6, "
+                                  "highlighted %7, resize mode %8")
+                .arg(header->isHidden())
+                .arg(header->sizeHint().width())
+                .arg(header->sizeHint().height())
+                .arg(header->defaultSectionSize())
+                .arg(rows > 0 ? header->sectionSize(rows - 1) : -1)
+                .arg(header->sectionsClickable())
+                .arg(header->highlightSections())
+                .arg(header->sectionResizeMode(0));
+        };
+        QCOMPARE(look(*tableView), look(reference));
+        QTRY_COMPARE(tableView->verticalHeader()->width(), reference.verticalHeader()->width());
     }
 
     void deleteAsksAndClearsTheTableOnScreen_data()
