@@ -12,9 +12,10 @@
 class QPainter;
 struct ChartPoint;
 
-// The chart's rescale, drawAxes, drawSeries, indexAt and zoom selection written
-// out step by step as described: O(n) scans over the points, tick searches that step through
-// the multiples of 50, a stored screenX list and one polyline through every point.
+// The chart's rescale, axes, series, indexAt and zoom selection written out step
+// by step as described: O(n) scans over the points, tick searches that step through
+// the multiples of 50, a stored screenX list and one polyline through every point,
+// every line drawn by the line rule with QPainter on the device pixels.
 // Only non-finite values are treated as the chart treats them (left out of the
 // range, the polyline broken at them). The fast chart is compared with it.
 namespace ReferenceChart {
