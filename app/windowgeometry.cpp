@@ -55,8 +55,7 @@ QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int prima
     const QSize size(int(std::min<qint64>(length(frame.left(), frame.right()), screen.width())),
                      int(std::min<qint64>(length(frame.top(), frame.bottom()), screen.height())));
     if (target < 0) {
-        return QRect(screen.topLeft() + QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2),
-                     size);
+        return QRect(screen.topLeft() + centredOrigin(screen.size(), size), size);
     }
     return QRect(QPoint(clampedStart(frame.left(), screen.left(), screen.right(), size.width()),
                         clampedStart(frame.top(), screen.top(), screen.bottom(), size.height())),

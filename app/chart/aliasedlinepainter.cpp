@@ -51,7 +51,13 @@ void AliasedLinePainter::setClip(int left, int end)
     clipLeft = std::max(0, left);
     clipEnd = std::min(target.width(), end);
     if (painter)
-        painter->setClipRect(QRect(clipLeft, 0, clipEnd - clipLeft, target.height()));
+        applyClip(*painter);
+}
+
+void AliasedLinePainter::applyClip(QPainter &onto) const
+{
+    if (clipLeft > 0 || clipEnd < target.width())
+        onto.setClipRect(QRect(clipLeft, 0, clipEnd - clipLeft, target.height()));
 }
 
 AliasedLinePainter::~AliasedLinePainter()
@@ -64,8 +70,7 @@ QPainter &AliasedLinePainter::fallback()
     if (!painter) {
         painter = new QPainter(&target);
         painter->setPen(QPen(penColor, 1));
-        if (clipLeft > 0 || clipEnd < target.width())
-            painter->setClipRect(QRect(clipLeft, 0, clipEnd - clipLeft, target.height()));
+        applyClip(*painter);
     }
     return *painter;
 }

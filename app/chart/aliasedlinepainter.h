@@ -74,6 +74,7 @@ private:
     void paintColumn(int x, int top, int end);
     void paintColumns(const std::vector<Rows> &columns);
     QPainter &fallback();
+    void applyClip(QPainter &onto) const;
 
     QImage &target;
     quint32 *pixels = nullptr;

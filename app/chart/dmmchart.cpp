@@ -336,8 +336,9 @@ void DMMChart::composeLayers()
                                && layout.sameButX(backgroundLayout);
             if (!sameDevice)
                 backgroundLayer = layer(size(), ratio);
+            // The labels are drawn in the font a painter on the layer starts with.
             backgroundChange = onlyX ? xAxisChange(backgroundLayout, layout, DeviceGrid{ratio},
-                                                   QFontMetrics(font()).height(), backgroundLayer.width())
+                                                   QFontMetrics(QFont()).height(), backgroundLayer.width())
                                      : QRegion();
             renderBackground(layout, series0->points(), backgroundChange);
             backgroundLayout = std::move(layout);
@@ -407,6 +408,7 @@ QImage DMMChart::linesImage()
     const QImage background = backgroundLayer.toImage();
     const DeviceGrid grid{backgroundLayer.devicePixelRatio()};
     std::vector<DecimatedSeries> series = decimatedLines(grid);
+    std::vector<std::pair<int, int>> rows = rowsOfSeries(series, grid.lineWidth(), background.width());
     QImage image = reusableLinesImage(background);
     // Over the same background, or one drawn anew only in backgroundChange.
     const bool sameBackground = linesBackground == backgroundRenders;
@@ -439,7 +441,7 @@ QImage DMMChart::linesImage()
         }
         if (partlyNewBackground) {
             restored += backgroundChange;
-            ranges = paintedColumns(ranges, backgroundChange, series, grid.lineWidth());
+            ranges = paintedColumns(ranges, backgroundChange, rows);
         }
         copyPixels(image, background, restored & image.rect());
         constexpr int PaintedOneByOne = 4;
@@ -458,18 +460,18 @@ QImage DMMChart::linesImage()
         drawSeries(image, series, grid, 0, image.width());
     }
     image.setDevicePixelRatio(grid.ratio);
-    seriesRows = rowsOfSeries(series, grid.lineWidth(), image.width());
+    seriesRows = std::move(rows);
     shownSeries = std::move(series);
     linesBackground = backgroundRenders;
     return image;
 }
 
 // The column ranges to paint the series over: the changed ones, and those of
-// the background's new pixels where the last or the new series may paint.
+// the background's new pixels where the last or the new series (newRows) may
+// paint.
 QVector<QPair<int, int>> DMMChart::paintedColumns(QVector<QPair<int, int>> ranges, const QRegion &redrawn,
-                                                  const std::vector<DecimatedSeries> &series, int w) const
+                                                  const std::vector<std::pair<int, int>> &newRows) const
 {
-    const std::vector<std::pair<int, int>> newRows = rowsOfSeries(series, w, int(seriesRows.size()));
     const auto mayPaint = [&](const QRect &rect) {
         for (int x = std::max(0, rect.left()); x <= std::min(rect.right(), int(newRows.size()) - 1); ++x) {
             for (const auto &rows : {seriesRows[size_t(x)], newRows[size_t(x)]}) {
@@ -536,47 +538,22 @@ void DMMChart::restoreSeriesPixels(QImage &image, const QImage &background) cons
         return;
     }
     // In strips of 16 device pixel columns, the rows that the strip's columns
-    // may have been painted in; copied back a row at a time, in runs of
-    // neighbouring strips.
+    // may have been painted in.
     constexpr int Strip = 16;
-    const int deviceWidth = image.width();
-    const int deviceHeight = image.height();
-    const int strips = (deviceWidth + Strip - 1) / Strip;
-    std::vector<std::pair<int, int>> stripRows(size_t(strips) + 1, {0, 0});
-    int rowTop = deviceHeight;
-    int rowEnd = 0;
-    for (int k = 0; k < strips; ++k) {
+    QRegion painted;
+    for (int left = 0; left < image.width(); left += Strip) {
+        const int right = std::min(image.width(), left + Strip);
         int top = INT_MAX;
         int end = INT_MIN;
-        for (int x = k * Strip; x < std::min(deviceWidth, (k + 1) * Strip); ++x) {
+        for (int x = left; x < right; ++x) {
             top = std::min(top, seriesRows[size_t(x)].first);
             end = std::max(end, seriesRows[size_t(x)].second);
         }
-        if (top >= end)
-            continue;
-        stripRows[size_t(k)] = {std::max(0, top), std::min(end, deviceHeight)};
-        rowTop = std::min(rowTop, stripRows[size_t(k)].first);
-        rowEnd = std::max(rowEnd, stripRows[size_t(k)].second);
+        if (top < end)
+            painted += QRect(left, std::max(0, top), right - left, std::min(end, image.height()) - std::max(0, top));
     }
-    const qsizetype stride = image.bytesPerLine();
-    uchar *target = image.bits();
-    const uchar *source = background.constBits();
-    const auto inside = [&stripRows](int k, int row) {
-        return row >= stripRows[size_t(k)].first && row < stripRows[size_t(k)].second;
-    };
-    for (int row = rowTop; row < rowEnd; ++row) {
-        for (int k = 0; k < strips; ++k) {
-            if (!inside(k, row))
-                continue;
-            const int begin = k;
-            while (inside(k, row))
-                ++k;
-            const qsizetype offset = row * stride + qsizetype(begin) * Strip * 4;
-            std::memcpy(target + offset, source + offset, size_t(std::min(k * Strip, deviceWidth) - begin * Strip) * 4);
-        }
-    }
+    copyPixels(image, background, painted & image.rect());
 }
-
 
 void DMMChart::rescale()
 {

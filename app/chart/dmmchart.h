@@ -90,7 +90,7 @@ private:
     void renderBackground(const AxesLayout &layout, const QVector<ChartPoint *> &points, const QRegion &region);
     QImage linesImage();
     QVector<QPair<int, int>> paintedColumns(QVector<QPair<int, int>> ranges, const QRegion &redrawn,
-                                            const std::vector<DecimatedSeries> &series, int w) const;
+                                            const std::vector<std::pair<int, int>> &newRows) const;
     static void copyPixels(QImage &image, const QImage &from, const QRegion &region);
     QImage reusableLinesImage(const QImage &background);
     void restoreSeriesPixels(QImage &image, const QImage &background) const;

@@ -259,16 +259,19 @@ DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last
 
 namespace {
 
-// Per device column, a digest of everything the series draw from that column:
-// vertices in order, where polylines start and end, vertical lines.
-std::vector<quint64> columnDigests(const std::vector<DecimatedSeries> &series, int width)
+// Per device column, a digest of everything the series draw from that column
+// (vertices in order, where polylines start and end, vertical lines), and the
+// columns that hold any of it marked as used.
+void digestColumns(const std::vector<DecimatedSeries> &series, std::vector<quint64> &digests,
+                   std::vector<char> &used)
 {
-    std::vector<quint64> digests(size_t(width), 0);
-    const auto mix = [&digests, width](int x, quint64 value) {
+    const int width = int(digests.size());
+    const auto mix = [&](int x, quint64 value) {
         if (x < 0 || x >= width)
             return;
         quint64 &d = digests[size_t(x)];
         d = (d ^ value) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+        used[size_t(x)] = 1;
     };
     for (size_t k = 0; k < series.size(); ++k) {
         const quint64 tag = quint64(k + 1) << 40;
@@ -281,24 +284,6 @@ std::vector<quint64> columnDigests(const std::vector<DecimatedSeries> &series, i
         for (const QLine &line : series[k].columns)
             mix(line.x1(), tag | 4ULL << 36 | (quint64(quint32(line.y1())) << 16 ^ quint32(line.y2())));
     }
-    return digests;
-}
-
-// Marks the device columns that hold a vertex or a vertical line.
-void markUsedColumns(const std::vector<DecimatedSeries> &series, std::vector<char> &used)
-{
-    const auto mark = [&used](int x) {
-        if (x >= 0 && x < int(used.size()))
-            used[size_t(x)] = 1;
-    };
-    for (const DecimatedSeries &one : series) {
-        for (const QPolygon &polyline : one.polylines) {
-            for (const QPoint &p : polyline)
-                mark(p.x());
-        }
-        for (const QLine &line : one.columns)
-            mark(line.x1());
-    }
 }
 
 } // namespace
@@ -309,11 +294,11 @@ QVector<QPair<int, int>> changedColumns(const std::vector<DecimatedSeries> &befo
     QVector<QPair<int, int>> ranges;
     if (width <= 0)
         return ranges;
-    const std::vector<quint64> old = columnDigests(before, width);
-    const std::vector<quint64> fresh = columnDigests(now, width);
+    std::vector<quint64> old(size_t(width), 0);
+    std::vector<quint64> fresh(size_t(width), 0);
     std::vector<char> used(size_t(width), 0);
-    markUsedColumns(before, used);
-    markUsedColumns(now, used);
+    digestColumns(before, old, used);
+    digestColumns(now, fresh, used);
     const int reach = penWidth + 1;
     int previous = -1; // the used column before x
     for (int x = 0; x < width; ++x) {
