@@ -3,6 +3,7 @@
 #include "chartpoint.h"
 #include "chartscale.h"
 #include "devicegrid.h"
+#include "dottedline.h"
 
 #include <QPainter>
 
@@ -23,11 +24,8 @@ void drawTicksAndGrid(QPainter &painter, const DeviceGrid &grid, const QVector<Q
 {
     for (const QLine &tick : ticks)
         painter.drawLine(grid.at(tick));
-    const QPen pen = painter.pen();
-    painter.setPen(grid.pen(pen.color(), Qt::DotLine));
     for (const QLine &line : gridLines)
-        painter.drawLine(grid.at(line));
-    painter.setPen(pen);
+        drawDottedLine(painter, painter.pen().color(), grid.at(line), grid.lineWidth());
 }
 
 void drawYTicks(QPainter &painter, const DeviceGrid &grid, const QRect &plot, const QVector<int> &rows)
