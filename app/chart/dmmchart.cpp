@@ -158,6 +158,22 @@ int DMMChart::indexAt(int x) const
     return ChartMath::indexAt(x, line->screenXCount(), line->xStep());
 }
 
+void DMMChart::takeViewState(const DMMChart &other)
+{
+    zoomed = other.zoomed;
+    firstIndex = other.firstIndex;
+    lastIndex = other.lastIndex;
+    selecting = other.selecting;
+    selectionStart = other.selectionStart;
+    selectionEnd = other.selectionEnd;
+    indicatorVisible = other.indicatorVisible;
+    indicatorIndex = other.indicatorIndex;
+    redrawSelection = true;
+    redrawIndicator = true;
+    needRescale = true;
+    update();
+}
+
 void DMMChart::slotTmrIndicatorTimeout()
 {
     indicatorVisible = false;
@@ -217,9 +233,13 @@ void DMMChart::mouseReleaseEvent(QMouseEvent *event)
             const ChartLine *line = lines.first();
             const QPair<int, int> range =
                 ChartMath::zoomRange(selectionStart.x(), selectionEnd.x(), line->screenXCount(), line->xStep());
-            if (range.second - range.first > 0) {
+            // The screen positions are those of the last rescale: after a zoom
+            // not yet painted they are the older view's, which may reach past
+            // the points; the new view ends at the last point.
+            const int last = std::min(firstIndex + range.second, line->size() - 1);
+            if (last - (firstIndex + range.first) > 0) {
                 zoomed = true;
-                lastIndex = firstIndex + range.second;
+                lastIndex = last;
                 firstIndex = firstIndex + range.first;
             }
         } else {
