@@ -5,7 +5,7 @@
 #include "chartline.h"
 #include "chartpoint.h"
 #include "devicegrid.h"
-#include "dottedline.h"
+#include "devicelines.h"
 #include "imagefile.h"
 #include "polylinedecimation.h"
 
@@ -693,8 +693,7 @@ void DMMChart::drawIndicator()
     const int x = plotRect.left() + series0->screenX(indicatorIndex);
     const DeviceGrid grid{devicePixelRatioF()};
     paintDevicePixels(finalLayer, [&](QPainter &painter) {
-        painter.setPen(grid.pen(indicatorColor));
-        painter.drawLine(grid.at(QLine(x, plotRect.top(), x, plotRect.bottom())));
+        drawSolidLine(painter, indicatorColor, grid.at(QLine(x, plotRect.top(), x, plotRect.bottom())), grid.lineWidth());
     });
 
     QPainter painter(&finalLayer);

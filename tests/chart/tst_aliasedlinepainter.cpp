@@ -1,5 +1,5 @@
 #include <aliasedlinepainter.h>
-#include <dottedline.h>
+#include <devicelines.h>
 #include <referencechart.h>
 
 #include <QPainter>

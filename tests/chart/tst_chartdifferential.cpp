@@ -20,8 +20,9 @@
 // resizes, moves, zooms, read-out moves, clicks, open selections, clear, hide
 // and show), and after every few of them it is compared pixel for pixel with a
 // fresh chart given the same points and state and painted once: as the widget
-// grab, as the window grab and as what the window shows. Beside it the line
-// painter against the literal rule on random polylines at widths 1, 2 and 3.
+// grab, as the window grab and as what the window shows; at the end, against
+// the literal rendering of the reference chart. Beside it the line painter
+// against the literal rule on random polylines at widths 1, 2 and 3.
 //
 // Runs at the process's device pixel ratio (QT_SCALE_FACTOR), from seed
 // MV_CHART_SEED (1) on, for MV_CHART_SECONDS (15) seconds. A failing seed is
@@ -287,6 +288,38 @@ class TestChartDifferential : public QObject
         return QString();
     }
 
+    // The chart against the literal rendering of its view, inside the frame:
+    // where it shows only the axes and the series of ordinary readings (the
+    // reference treats only non-finite values as the chart does).
+    static QString compareWithLiteral(Rig &rig)
+    {
+        DMMChart &chart = *rig.chart;
+        const bool ordinary = std::all_of(rig.values.cbegin(), rig.values.cend(),
+                                          [](double v) { return !std::isfinite(v) || std::fabs(v) < 1e12; });
+        if (!ordinary || !chart.isVisible() || chart.isSelecting() || chart.isIndicatorShown()
+            || chart.plotArea().width() <= 0 || chart.plotArea().height() <= 0)
+            return QString();
+        const QVector<ChartPoint *> points = ChartFixture::points(rig.values);
+        const auto cleanup = qScopeGuard([&] { qDeleteAll(points); });
+        const ReferenceChart::Settings settings;
+        const ReferenceChart::View view = ReferenceChart::rescale(
+            points, settings.plotRect(chart.size()), chart.isZoomed(), chart.viewFirstIndex(), chart.viewLastIndex());
+        const QImage literal = rgb(ReferenceChart::render(chart.size(), chart.devicePixelRatioF(), settings, points, view));
+        const QImage shown = rgb(chart.grab());
+        const int frame = int(std::ceil(chart.devicePixelRatioF()));
+        const QRect inside = literal.rect().adjusted(frame, frame, -frame - 1, -frame - 1) & shown.rect();
+        const int count = differing(shown.copy(inside), literal.copy(inside));
+        if (count != 0 && qEnvironmentVariableIsSet("MV_CHART_DUMP")) {
+            shown.save(QStringLiteral("/tmp/chart-driven.png"));
+            literal.save(QStringLiteral("/tmp/chart-literal.png"));
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    if (shown.pixel(x, y) != literal.pixel(x, y))
+                        qInfo("(%d, %d) %08x %08x", x, y, shown.pixel(x, y), literal.pixel(x, y));
+        }
+        return count == 0 ? QString() : QStringLiteral("against the literal rendering: %1 pixels differ").arg(count);
+    }
+
     // Runs the operations on a new rig; the failure of the first comparison
     // that fails, or empty.
     static QString run(const QVector<Op> &ops)
@@ -298,7 +331,7 @@ class TestChartDifferential : public QObject
         for (int k = 0; k < ops.size(); ++k) {
             apply(rig, ops[k]);
             if ((k + 1) % CompareEvery == 0 || k + 1 == ops.size()) {
-                const QString failure = compare(rig);
+                const QString failure = k + 1 == ops.size() && compare(rig).isEmpty() ? compareWithLiteral(rig) : compare(rig);
                 if (!failure.isEmpty())
                     return QStringLiteral("after operation %1: %2").arg(k + 1).arg(failure);
             }

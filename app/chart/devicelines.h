@@ -6,6 +6,14 @@
 
 class QPainter;
 
+// Horizontal and vertical lines one logical pixel wide on the device pixels,
+// w = max(1, floor(ratio)) pixels wide, by AliasedLinePainter's rule: the
+// pixels from p to q, each made the w x w square from (x - w/2, y - w/2). The
+// chart's axes, ticks and read-out line; QPainter's own wide pen, stroked as
+// an outline, puts a cap's edge through pixel centres at odd widths and so
+// lands a pixel either side of it by the rounding of its arithmetic.
+void drawSolidLine(QPainter &painter, const QColor &color, const QLine &line, int w);
+
 // Dotted lines one logical pixel wide on the device pixels: the ratio-1 dots
 // (one pixel on, two off) made w times larger, w on and 2w off, w pixels thick,
 // for the horizontal and vertical lines the chart draws dotted (grid lines and

@@ -1,4 +1,4 @@
-#include "dottedline.h"
+#include "devicelines.h"
 
 #include <QPainter>
 
@@ -46,6 +46,13 @@ Side sideOf(const QLine &line)
 }
 
 } // namespace
+
+void drawSolidLine(QPainter &painter, const QColor &color, const QLine &line, int w)
+{
+    const int s = w / 2;
+    const QRect span = QRect(line.p1(), line.p2()).normalized();
+    painter.fillRect(QRect(span.left() - s, span.top() - s, span.width() + w - 1, span.height() + w - 1), color);
+}
 
 void drawDottedLine(QPainter &painter, const QColor &color, const QLine &line, int w)
 {
