@@ -122,14 +122,14 @@ void AliasedLinePainter::thickenMask()
     }
 }
 
-void AliasedLinePainter::fillSquares(int x, int top, int end)
+void AliasedLinePainter::fillBlock(int left, int right, int top, int end)
 {
-    const int left = std::max({x - lead, clipLeft, 0});
-    const int right = std::min({x - lead + brush, clipEnd, width});
-    const int first = std::max(top - lead, 0);
-    const int last = std::min(end - lead + brush - 1, height);
-    for (int row = first; row < last; ++row)
-        std::fill(pixels + row * stride + left, pixels + row * stride + std::max(left, right), color);
+    const int first = std::max({left - lead, clipLeft, 0});
+    const int last = std::min({right - lead + brush - 1, clipEnd, width});
+    const int firstRow = std::max(top - lead, 0);
+    const int endRow = std::min(end - lead + brush - 1, height);
+    for (int row = firstRow; row < endRow; ++row)
+        std::fill(pixels + row * stride + first, pixels + row * stride + std::max(first, last), color);
 }
 
 // A vertex within a pixel of the image (grown by the margin) is never
@@ -228,17 +228,35 @@ void AliasedLinePainter::paintColumns(const std::vector<Rows> &columns)
         paintRuns(columns);
         return;
     }
-    std::vector<Rows> shifted(static_cast<size_t>(width));
-    for (int s = 0; s < brush; ++s) {
-        for (int x = 0; x < width; ++x) {
-            const size_t slot = size_t(x + lead - s + margin);
-            const Rows &rows = columns[slot];
-            shifted[size_t(x)] = rows.top < rows.end ? Rows{std::max(0, rows.top - lead),
-                                                            std::min(height, rows.end - lead + brush - 1)}
-                                                     : Rows{};
+    // Where the grown rows of the pixel columns that reach one image column
+    // overlap or touch, as they do along a dense series, they are one run of
+    // that column; the others are painted one more time each.
+    std::vector<Rows> merged(static_cast<size_t>(width));
+    std::vector<std::vector<Rows>> apart;
+    for (int x = 0; x < width; ++x) {
+        Rows &run = merged[size_t(x)];
+        for (int s = 0; s < brush; ++s) {
+            const Rows &rows = columns[size_t(x + lead - s + margin)];
+            if (rows.top >= rows.end)
+                continue;
+            const Rows grown{std::max(0, rows.top - lead), std::min(height, rows.end - lead + brush - 1)};
+            if (run.top >= run.end) {
+                run = grown;
+            } else if (grown.top <= run.end && grown.end >= run.top) {
+                run = {std::min(run.top, grown.top), std::max(run.end, grown.end)};
+            } else {
+                size_t pass = 0;
+                while (pass < apart.size() && apart[pass][size_t(x)].top < apart[pass][size_t(x)].end)
+                    ++pass;
+                if (pass == apart.size())
+                    apart.emplace_back(static_cast<size_t>(width));
+                apart[pass][size_t(x)] = grown;
+            }
         }
-        paintRuns(shifted);
     }
+    paintRuns(merged);
+    for (const std::vector<Rows> &more : apart)
+        paintRuns(more);
 }
 
 // Tall columns side by side are painted row by row, so that the writes run
@@ -385,6 +403,25 @@ void AliasedLinePainter::strokeAlong(StrokeState &state, int major1, int minor1,
         if (Steep && inc == 0 && x >= -margin && x < width + margin) {
             if (brush > 1 || inClip(x))
                 paintColumn(x, std::max(major, -margin), std::min(std::max(end, major + 1), height + margin));
+        } else if (brush > 1) {
+            // The squares of each run of pixels on one row (or column) at once.
+            int runStart = major;
+            int runMinor = minor >> 16;
+            const auto fillRun = [&](int runEnd) {
+                if (Steep)
+                    fillBlock(runMinor, runMinor + 1, runStart, runEnd);
+                else
+                    fillBlock(runStart, runEnd, runMinor, runMinor + 1);
+            };
+            do {
+                if (minor >> 16 != runMinor) {
+                    fillRun(major);
+                    runStart = major;
+                    runMinor = minor >> 16;
+                }
+                minor += inc;
+            } while (++major < end);
+            fillRun(major);
         } else {
             do {
                 const Pixel p = pixelAt(major, minor >> 16);

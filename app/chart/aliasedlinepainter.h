@@ -88,7 +88,9 @@ private:
         }
     }
     // The squares of the pixels top ... end - 1 of column x, clipped.
-    void fillSquares(int x, int top, int end);
+    void fillSquares(int x, int top, int end) { fillBlock(x, x + 1, top, end); }
+    // The squares of the pixels of columns left ... right - 1, rows top ... end - 1, clipped.
+    void fillBlock(int left, int right, int top, int end);
     void paintColumn(int x, int top, int end);
     void paintColumns(const std::vector<Rows> &columns);
     void paintRuns(const std::vector<Rows> &columns);
