@@ -1,16 +1,16 @@
 #include "devicelines.h"
 
 #include <QPainter>
+#include <QVector>
 
 #include <cstdlib>
 
 namespace {
 
-// Paints the dots among `length` pixels of a line w pixels thick, counted on
+// Adds the dots among `length` pixels of a line w pixels thick, counted on
 // from `count`: along x (or y when vertical) from `from` in steps of `step`
 // (+1 or -1), across from `across` on.
-int paintDots(QPainter &painter, const QColor &color, bool vertical, int across, int from, int step, int length,
-              int count, int w)
+int addDots(QVector<QRect> &dots, bool vertical, int across, int from, int step, int length, int count, int w)
 {
     const int period = 3 * w;
     int i = 0;
@@ -22,10 +22,20 @@ int paintDots(QPainter &painter, const QColor &color, bool vertical, int across,
         }
         const int run = std::min(w - phase, length - i);
         const int first = step > 0 ? from + i : from - i - run + 1;
-        painter.fillRect(vertical ? QRect(across, first, w, run) : QRect(first, across, run, w), color);
+        dots << (vertical ? QRect(across, first, w, run) : QRect(first, across, run, w));
         i += run;
     }
     return count + length;
+}
+
+// One call for all of them: a line's dots are many and small.
+void paintDots(QPainter &painter, const QColor &color, const QVector<QRect> &dots)
+{
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRects(dots);
+    painter.restore();
 }
 
 struct Side
@@ -59,19 +69,22 @@ void drawDottedLine(QPainter &painter, const QColor &color, const QLine &line, i
     const int s = w / 2;
     const Side side = sideOf(line);
     const int start = side.step > 0 ? side.from - s : side.from - s + w - 1;
-    paintDots(painter, color, side.vertical, side.across - s, start, side.step, std::abs(side.to - side.from) + w, 0,
-              w);
+    QVector<QRect> dots;
+    addDots(dots, side.vertical, side.across - s, start, side.step, std::abs(side.to - side.from) + w, 0, w);
+    paintDots(painter, color, dots);
 }
 
 void drawDottedPolygon(QPainter &painter, const QColor &color, const QPoint *corners, int count, int w)
 {
     const int s = w / 2;
     int counted = 0;
+    QVector<QRect> dots;
     for (int k = 0; k < count; ++k) {
         const Side side = sideOf(QLine(corners[k], corners[(k + 1) % count]));
         // Beyond the square at the side's first corner.
         const int start = side.step > 0 ? side.from - s + w : side.from - s - 1;
-        counted = paintDots(painter, color, side.vertical, side.across - s, start, side.step,
-                            std::abs(side.to - side.from), counted, w);
+        counted = addDots(dots, side.vertical, side.across - s, start, side.step, std::abs(side.to - side.from),
+                          counted, w);
     }
+    paintDots(painter, color, dots);
 }
