@@ -1,41 +1,37 @@
 #include "devicelines.h"
 
+#include <QImage>
 #include <QPainter>
-#include <QVector>
 
 #include <cstdlib>
 
 namespace {
 
-// Adds the dots among `length` pixels of a line w pixels thick, counted on
+// Paints the dots among `length` pixels of a line w pixels thick, counted on
 // from `count`: along x (or y when vertical) from `from` in steps of `step`
-// (+1 or -1), across from `across` on.
-int addDots(QVector<QRect> &dots, bool vertical, int across, int from, int step, int length, int count, int w)
+// (+1 or -1), across from `across` on. In one fill of the whole stretch with
+// a brush of the pattern, w on and 2w off, placed where the dots start: a
+// grid line's dots are many and small. Returns the count after the stretch.
+int paintDots(QPainter &painter, const QColor &color, bool vertical, int across, int from, int step, int length,
+              int count, int w)
 {
+    if (length <= 0)
+        return count;
     const int period = 3 * w;
-    int i = 0;
-    while (i < length) {
-        const int phase = (count + i) % period;
-        if (phase >= w) {
-            i += period - phase;
-            continue;
-        }
-        const int run = std::min(w - phase, length - i);
-        const int first = step > 0 ? from + i : from - i - run + 1;
-        dots << (vertical ? QRect(across, first, w, run) : QRect(first, across, run, w));
-        i += run;
-    }
+    // The first pixel of a dot, at the low end of the dot along the line.
+    const int ahead = ((-count) % period + period) % period;
+    const int dotStart = step > 0 ? from + ahead : from - ahead - w + 1;
+    const int low = step > 0 ? from : from - length + 1;
+    QImage pattern(vertical ? 1 : period, vertical ? period : 1, QImage::Format_ARGB32_Premultiplied);
+    pattern.fill(Qt::transparent);
+    for (int k = 0; k < w; ++k)
+        pattern.setPixel(vertical ? 0 : k, vertical ? k : 0, qPremultiply(color.rgba()));
+    const QPoint origin = vertical ? QPoint(0, dotStart) : QPoint(dotStart, 0);
+    const QPoint previousOrigin = painter.brushOrigin();
+    painter.setBrushOrigin(origin);
+    painter.fillRect(vertical ? QRect(across, low, w, length) : QRect(low, across, length, w), QBrush(pattern));
+    painter.setBrushOrigin(previousOrigin);
     return count + length;
-}
-
-// One call for all of them: a line's dots are many and small.
-void paintDots(QPainter &painter, const QColor &color, const QVector<QRect> &dots)
-{
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawRects(dots);
-    painter.restore();
 }
 
 struct Side
@@ -69,22 +65,19 @@ void drawDottedLine(QPainter &painter, const QColor &color, const QLine &line, i
     const int s = w / 2;
     const Side side = sideOf(line);
     const int start = side.step > 0 ? side.from - s : side.from - s + w - 1;
-    QVector<QRect> dots;
-    addDots(dots, side.vertical, side.across - s, start, side.step, std::abs(side.to - side.from) + w, 0, w);
-    paintDots(painter, color, dots);
+    paintDots(painter, color, side.vertical, side.across - s, start, side.step, std::abs(side.to - side.from) + w, 0,
+              w);
 }
 
 void drawDottedPolygon(QPainter &painter, const QColor &color, const QPoint *corners, int count, int w)
 {
     const int s = w / 2;
     int counted = 0;
-    QVector<QRect> dots;
     for (int k = 0; k < count; ++k) {
         const Side side = sideOf(QLine(corners[k], corners[(k + 1) % count]));
         // Beyond the square at the side's first corner.
         const int start = side.step > 0 ? side.from - s + w : side.from - s - 1;
-        counted = addDots(dots, side.vertical, side.across - s, start, side.step, std::abs(side.to - side.from),
-                          counted, w);
+        counted = paintDots(painter, color, side.vertical, side.across - s, start, side.step,
+                            std::abs(side.to - side.from), counted, w);
     }
-    paintDots(painter, color, dots);
 }
