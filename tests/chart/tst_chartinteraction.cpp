@@ -388,6 +388,24 @@ private Q_SLOTS:
         QCOMPARE(chart.viewLastIndex(), 20);
     }
 
+    // A second drag before the first one's repaint measures against the older
+    // view's screen positions, which reach past the points of the new one: the
+    // view still ends at the last point.
+    void zoomBeforeRepaintStaysInsideThePoints()
+    {
+        DMMChart chart;
+        makeTwenty(chart);
+        ChartFixture::drag(&chart, at(chart, 320, 20), at(chart, 500, 200));
+        QCOMPARE(chart.viewFirstIndex(), 11);
+        QCOMPARE(chart.viewLastIndex(), 15);
+        ChartFixture::drag(&chart, at(chart, 400, 20), at(chart, 620, 200));
+        QVERIFY(chart.isZoomed());
+        QVERIFY(chart.viewFirstIndex() <= chart.viewLastIndex());
+        QVERIFY(chart.viewLastIndex() <= 19);
+        chart.grab();
+        QVERIFY(chart.viewLastIndex() <= 19);
+    }
+
     void pointsDuringSelectionWait()
     {
         DMMChart chart;
