@@ -5,6 +5,7 @@
 #include <chartpoint.h>
 #include <dmmchart.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QScreen>
@@ -26,7 +27,10 @@
 //
 // Runs at the process's device pixel ratio (QT_SCALE_FACTOR), from seed
 // MV_CHART_SEED (1) on, for MV_CHART_SECONDS (15) seconds. A failing seed is
-// reported with the shortest sequence of operations found that still fails.
+// reported with the shortest sequence of operations found that still fails;
+// with MV_CHART_DUMP set, the two images of the last failing comparison are
+// saved as chart-driven.png and chart-fresh.png (or chart-literal.png) in the
+// temporary folder.
 class TestChartDifferential : public QObject
 {
     Q_OBJECT
@@ -260,8 +264,8 @@ class TestChartDifferential : public QObject
         int count = differing(actual, expected);
         if (count != 0) {
             if (qEnvironmentVariableIsSet("MV_CHART_DUMP")) {
-                actual.save(QStringLiteral("/tmp/chart-driven.png"));
-                expected.save(QStringLiteral("/tmp/chart-fresh.png"));
+                actual.save(QDir::temp().filePath(QStringLiteral("chart-driven.png")));
+                expected.save(QDir::temp().filePath(QStringLiteral("chart-fresh.png")));
             }
             return QStringLiteral("widget grab: %1 pixels differ (zoomed %2, %3 ... %4; fresh %5 ... %6)")
                 .arg(count)
@@ -310,12 +314,8 @@ class TestChartDifferential : public QObject
         const QRect inside = literal.rect().adjusted(frame, frame, -frame - 1, -frame - 1) & shown.rect();
         const int count = differing(shown.copy(inside), literal.copy(inside));
         if (count != 0 && qEnvironmentVariableIsSet("MV_CHART_DUMP")) {
-            shown.save(QStringLiteral("/tmp/chart-driven.png"));
-            literal.save(QStringLiteral("/tmp/chart-literal.png"));
-            for (int y = inside.top(); y <= inside.bottom(); ++y)
-                for (int x = inside.left(); x <= inside.right(); ++x)
-                    if (shown.pixel(x, y) != literal.pixel(x, y))
-                        qInfo("(%d, %d) %08x %08x", x, y, shown.pixel(x, y), literal.pixel(x, y));
+            shown.save(QDir::temp().filePath(QStringLiteral("chart-driven.png")));
+            literal.save(QDir::temp().filePath(QStringLiteral("chart-literal.png")));
         }
         return count == 0 ? QString() : QStringLiteral("against the literal rendering: %1 pixels differ").arg(count);
     }
@@ -331,7 +331,9 @@ class TestChartDifferential : public QObject
         for (int k = 0; k < ops.size(); ++k) {
             apply(rig, ops[k]);
             if ((k + 1) % CompareEvery == 0 || k + 1 == ops.size()) {
-                const QString failure = k + 1 == ops.size() && compare(rig).isEmpty() ? compareWithLiteral(rig) : compare(rig);
+                QString failure = compare(rig);
+                if (failure.isEmpty() && k + 1 == ops.size())
+                    failure = compareWithLiteral(rig);
                 if (!failure.isEmpty())
                     return QStringLiteral("after operation %1: %2").arg(k + 1).arg(failure);
             }
