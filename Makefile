@@ -20,6 +20,9 @@
 #   make test-windows  the Windows tests under Wine on a virtual X display
 # The Linux release (a portable folder as a .tar.gz, in build-release/):
 #   make release
+# The chart's randomized repaint check, longer than the suite's 15 s a ratio,
+# from any seed, at each ratio side by side (RATIOS narrows them):
+#   make chart-check SEED=1 SECONDS=300
 # Benchmarks (print their figures; not tests):
 #   make bench       the chart repaint and the Excel export benchmarks
 BUILD ?= build
@@ -28,8 +31,11 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 60
 WINBUILD ?= build-windows
 SOAK_READINGS ?= 1000000
+SEED ?= 1
+SECONDS ?= 120
+RATIOS ?= 1 1.25 1.5 1.75 2 3
 
-.PHONY: run test bench build configure clean test-asan test-tsan fuzz wincheck soak bench-configure \
+.PHONY: chart-check run test bench build configure clean test-asan test-tsan fuzz wincheck soak bench-configure \
         windows windows-configure test-windows release test-release soak-windows
 
 configure:
@@ -47,6 +53,14 @@ test:
 	scripts/install-deps.sh test
 	$(MAKE) build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+chart-check: build
+	@pids=; for r in $(RATIOS); do \
+	    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=$$r MV_CHART_SEED=$(SEED) MV_CHART_SECONDS=$(SECONDS) \
+	        $(BUILD)/tests/chart/tst_chartdifferential > $(BUILD)/chart-check-$$r.log 2>&1 & pids="$$pids $$!"; \
+	done; status=0; for p in $$pids; do wait $$p || status=1; done; \
+	for r in $(RATIOS); do echo "ratio $$r:"; grep -E "FAIL|sequences|^  |Totals" $(BUILD)/chart-check-$$r.log; done; \
+	exit $$status
 
 test-asan test-tsan: test-%:
 	scripts/install-deps.sh ci

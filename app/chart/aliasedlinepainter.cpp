@@ -32,8 +32,9 @@ int swappedCaps(int caps)
 
 } // namespace
 
-AliasedLinePainter::AliasedLinePainter(QImage &image, const QColor &color)
-    : target(image), penColor(color), color(color.rgba())
+AliasedLinePainter::AliasedLinePainter(QImage &image, const QColor &color, int brush)
+    : target(image), brush(std::max(1, brush)), lead(this->brush / 2), margin(this->brush - 1), penColor(color),
+      color(color.rgba())
 {
     direct = color.alpha() == 255
              && (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied);
@@ -63,22 +64,80 @@ void AliasedLinePainter::applyClip(QPainter &onto) const
 AliasedLinePainter::~AliasedLinePainter()
 {
     delete painter;
+    if (!mask.isNull())
+        thickenMask();
 }
 
 QPainter &AliasedLinePainter::fallback()
 {
     if (!painter) {
-        painter = new QPainter(&target);
+        if (brush == 1) {
+            painter = new QPainter(&target);
+            applyClip(*painter);
+        } else {
+            mask = QImage(target.width() + 2 * margin, target.height() + 2 * margin,
+                          QImage::Format_ARGB32_Premultiplied);
+            mask.fill(Qt::transparent);
+            painter = new QPainter(&mask);
+        }
         painter->setPen(QPen(penColor, 1));
-        applyClip(*painter);
     }
     return *painter;
 }
 
-// A vertex within a pixel of the image is never clipped, so it is stepped as is.
+void AliasedLinePainter::fallbackPolyline(const QPolygon &polyline)
+{
+    fallback().drawPolyline(brush == 1 ? polyline : polyline.translated(margin, margin));
+}
+
+void AliasedLinePainter::fallbackLine(const QLine &line)
+{
+    fallback().drawLine(brush == 1 ? line : line.translated(margin, margin));
+}
+
+// The pixels QPainter stepped into the mask, each made the brush's square.
+void AliasedLinePainter::thickenMask()
+{
+    QImage overlay;
+    if (!direct) {
+        overlay = QImage(target.size(), QImage::Format_ARGB32_Premultiplied);
+        overlay.fill(Qt::transparent);
+        pixels = reinterpret_cast<quint32 *>(overlay.bits());
+        stride = overlay.bytesPerLine() / 4;
+        width = overlay.width();
+        height = overlay.height();
+        color = qPremultiply(penColor.rgba());
+    }
+    for (int row = 0; row < mask.height(); ++row) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(mask.constScanLine(row));
+        for (int column = 0; column < mask.width(); ++column) {
+            if (qAlpha(line[column]) != 0)
+                fillSquares(column - margin, row - margin, row - margin + 1);
+        }
+    }
+    if (!direct) {
+        QPainter onto(&target);
+        applyClip(onto);
+        onto.drawImage(0, 0, overlay);
+    }
+}
+
+void AliasedLinePainter::fillBlock(int left, int right, int top, int end)
+{
+    const int first = std::max({left - lead, clipLeft, 0});
+    const int last = std::min({right - lead + brush - 1, clipEnd, width});
+    const int firstRow = std::max(top - lead, 0);
+    const int endRow = std::min(end - lead + brush - 1, height);
+    for (int row = firstRow; row < endRow; ++row)
+        std::fill(pixels + row * stride + first, pixels + row * stride + std::max(first, last), color);
+}
+
+// A vertex within a pixel of the image (grown by the margin) is never
+// clipped, so it is stepped as is.
 bool AliasedLinePainter::paintsExactly(const QPoint &p) const
 {
-    return p.x() >= -1 && p.x() <= width + 1 && p.y() >= -1 && p.y() <= height + 1;
+    return p.x() >= -1 - margin && p.x() <= width + 1 + margin && p.y() >= -1 - margin
+        && p.y() <= height + 1 + margin;
 }
 
 void AliasedLinePainter::drawPolyline(const QPolygon &polyline)
@@ -91,7 +150,7 @@ void AliasedLinePainter::drawPolyline(const QPolygon &polyline)
     for (int i = 0; exact && i < n; ++i)
         exact = paintsExactly(polyline.at(i));
     if (!exact) {
-        fallback().drawPolyline(polyline);
+        fallbackPolyline(polyline);
         return;
     }
     StrokeState state;
@@ -108,8 +167,13 @@ void AliasedLinePainter::drawPolyline(const QPolygon &polyline)
 // vertical line has painted already.
 void AliasedLinePainter::paintColumn(int x, int top, int end)
 {
-    quint32 *column = pixels + x;
-    const auto paint = [this, column](int from, int to) {
+    const auto paint = [this, x](int from, int to) {
+        if (brush > 1) {
+            if (from < to)
+                fillSquares(x, from, to);
+            return;
+        }
+        quint32 *column = pixels + x;
         for (int row = from; row < to; ++row)
             column[row * stride] = color;
     };
@@ -117,7 +181,7 @@ void AliasedLinePainter::paintColumn(int x, int top, int end)
         paint(top, end);
         return;
     }
-    const Rows done = covered[size_t(x)];
+    const Rows done = covered[size_t(x + margin)];
     paint(top, std::min(end, done.top));
     paint(std::max(top, done.end), end);
 }
@@ -128,20 +192,21 @@ void AliasedLinePainter::drawLines(const QVector<QLine> &lines)
     // nothing for the next. A vertical line paints the rows between its ends,
     // both included (the square caps reach half a pixel beyond them); those are
     // gathered and painted together, one per pixel column.
-    std::vector<Rows> columns(direct ? size_t(width) : 0);
+    std::vector<Rows> columns(direct ? size_t(width + 2 * margin) : 0);
     for (const QLine &line : lines) {
         if (!direct || !paintsExactly(line.p1()) || !paintsExactly(line.p2())) {
-            fallback().drawLine(line);
+            fallbackLine(line);
             continue;
         }
         if (line.p1() == line.p2()) {
             plot(line.x1(), line.y1());
             continue;
         }
-        const int top = std::max(0, std::min(line.y1(), line.y2()));
-        const int end = std::min(height, std::max(line.y1(), line.y2()) + 1);
-        Rows *rows = line.x1() == line.x2() && unsigned(line.x1()) < unsigned(width) ? &columns[size_t(line.x1())]
-                                                                                     : nullptr;
+        const int top = std::max(-margin, std::min(line.y1(), line.y2()));
+        const int end = std::min(height + margin, std::max(line.y1(), line.y2()) + 1);
+        const int slot = line.x1() + margin;
+        Rows *rows = line.x1() == line.x2() && unsigned(slot) < unsigned(columns.size()) ? &columns[size_t(slot)]
+                                                                                         : nullptr;
         if (rows && rows->top >= rows->end) {
             if (top < end)
                 *rows = {top, end};
@@ -154,9 +219,49 @@ void AliasedLinePainter::drawLines(const QVector<QLine> &lines)
     covered = std::move(columns);
 }
 
+// The rows of each pixel column (from -margin on), each pixel made the
+// brush's square: for each of the square's columns, the rows of every pixel
+// column grown by the brush, moved to that column.
+void AliasedLinePainter::paintColumns(const std::vector<Rows> &columns)
+{
+    if (brush == 1) {
+        paintRuns(columns);
+        return;
+    }
+    // Where the grown rows of the pixel columns that reach one image column
+    // overlap or touch, as they do along a dense series, they are one run of
+    // that column; the others are painted one more time each.
+    std::vector<Rows> merged(static_cast<size_t>(width));
+    std::vector<std::vector<Rows>> apart;
+    for (int x = 0; x < width; ++x) {
+        Rows &run = merged[size_t(x)];
+        for (int s = 0; s < brush; ++s) {
+            const Rows &rows = columns[size_t(x + lead - s + margin)];
+            if (rows.top >= rows.end)
+                continue;
+            const Rows grown{std::max(0, rows.top - lead), std::min(height, rows.end - lead + brush - 1)};
+            if (run.top >= run.end) {
+                run = grown;
+            } else if (grown.top <= run.end && grown.end >= run.top) {
+                run = {std::min(run.top, grown.top), std::max(run.end, grown.end)};
+            } else {
+                size_t pass = 0;
+                while (pass < apart.size() && apart[pass][size_t(x)].top < apart[pass][size_t(x)].end)
+                    ++pass;
+                if (pass == apart.size())
+                    apart.emplace_back(static_cast<size_t>(width));
+                apart[pass][size_t(x)] = grown;
+            }
+        }
+    }
+    paintRuns(merged);
+    for (const std::vector<Rows> &more : apart)
+        paintRuns(more);
+}
+
 // Tall columns side by side are painted row by row, so that the writes run
 // along the memory instead of touching a new cache line at every pixel.
-void AliasedLinePainter::paintColumns(const std::vector<Rows> &columns)
+void AliasedLinePainter::paintRuns(const std::vector<Rows> &columns)
 {
     int firstX = width;
     int endX = 0;
@@ -294,9 +399,29 @@ void AliasedLinePainter::strokeAlong(StrokeState &state, int major1, int minor1,
         }
         state.lastDir = dir;
         state.lastAxisAligned = axisAligned;
-        if (Steep && inc == 0 && unsigned(minor >> 16) < unsigned(width)) {
-            if (inClip(minor >> 16))
-                paintColumn(minor >> 16, std::max(major, 0), std::min(std::max(end, major + 1), height));
+        const int x = minor >> 16;
+        if (Steep && inc == 0 && x >= -margin && x < width + margin) {
+            if (brush > 1 || inClip(x))
+                paintColumn(x, std::max(major, -margin), std::min(std::max(end, major + 1), height + margin));
+        } else if (brush > 1) {
+            // The squares of each run of pixels on one row (or column) at once.
+            int runStart = major;
+            int runMinor = minor >> 16;
+            const auto fillRun = [&](int runEnd) {
+                if (Steep)
+                    fillBlock(runMinor, runMinor + 1, runStart, runEnd);
+                else
+                    fillBlock(runStart, runEnd, runMinor, runMinor + 1);
+            };
+            do {
+                if (minor >> 16 != runMinor) {
+                    fillRun(major);
+                    runStart = major;
+                    runMinor = minor >> 16;
+                }
+                minor += inc;
+            } while (++major < end);
+            fillRun(major);
         } else {
             do {
                 const Pixel p = pixelAt(major, minor >> 16);

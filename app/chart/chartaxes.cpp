@@ -3,6 +3,7 @@
 #include "chartpoint.h"
 #include "chartscale.h"
 #include "devicegrid.h"
+#include "devicelines.h"
 
 #include <QPainter>
 
@@ -21,13 +22,11 @@ bool drawable(const QRect &plot)
 void drawTicksAndGrid(QPainter &painter, const DeviceGrid &grid, const QVector<QLine> &ticks,
                       const QVector<QLine> &gridLines)
 {
+    const QColor color = painter.pen().color();
     for (const QLine &tick : ticks)
-        painter.drawLine(grid.at(tick));
-    const QPen pen = painter.pen();
-    painter.setPen(grid.pen(pen.color(), Qt::DotLine));
+        drawSolidLine(painter, color, grid.at(tick), grid.lineWidth());
     for (const QLine &line : gridLines)
-        painter.drawLine(grid.at(line));
-    painter.setPen(pen);
+        drawDottedLine(painter, color, grid.at(line), grid.lineWidth());
 }
 
 void drawYTicks(QPainter &painter, const DeviceGrid &grid, const QRect &plot, const QVector<int> &rows)
@@ -127,9 +126,8 @@ void drawAxisLines(QPainter &painter, const AxesLayout &layout, const DeviceGrid
     const int R = plot.right();
     const int T = plot.top();
     const int B = plot.bottom();
-    painter.setPen(grid.pen(painter.pen().color()));
-
-    painter.drawLine(grid.at(QLine(L - 1, B + 1, R + 1, B + 1)));
+    const QColor color = painter.pen().color();
+    drawSolidLine(painter, color, grid.at(QLine(L - 1, B + 1, R + 1, B + 1)), grid.lineWidth());
     QVector<QLine> ticks;
     QVector<QLine> gridLines;
     for (int x : layout.xColumns) {
@@ -138,7 +136,8 @@ void drawAxisLines(QPainter &painter, const AxesLayout &layout, const DeviceGrid
     }
     drawTicksAndGrid(painter, grid, ticks, gridLines);
 
-    painter.drawLine(grid.at(QLine(frame.leftMargin - 1, frame.topMargin - 1, frame.leftMargin - 1, B + 1)));
+    drawSolidLine(painter, color, grid.at(QLine(frame.leftMargin - 1, frame.topMargin - 1, frame.leftMargin - 1, B + 1)),
+                  grid.lineWidth());
     if (!drawable(plot))
         return;
     drawYTicks(painter, grid, plot, layout.upRows);

@@ -2,9 +2,7 @@
 
 #include "chartscale.h"
 
-#include <QColor>
 #include <QLine>
-#include <QPen>
 #include <QPoint>
 #include <QRect>
 
@@ -16,9 +14,10 @@
 // wide, as browsers draw 1 px borders at 150 %: every line of the chart gets the
 // same width, never 1 here and 2 there. A logical coordinate c goes to the
 // device coordinate round(c * ratio), the same for every line, so lines the same
-// logical distance apart lie within one device pixel of each other. Drawn with
-// QPainter without a transform and a pen lineWidth() wide at these coordinates,
-// at ratios 1 and 2 the lines are those of a width-1 pen under the ratio's scale.
+// logical distance apart lie within one device pixel of each other. Which
+// device pixels a line lineWidth() wide covers there is AliasedLinePainter's
+// rule (each pixel of the one-pixel line made a square), which it paints for
+// the series and devicelines.h for the axes, grid, selection and read-out.
 struct DeviceGrid
 {
     qreal ratio = 1.0;
@@ -30,10 +29,4 @@ struct DeviceGrid
     }
     QPoint at(const QPoint &p) const { return QPoint(at(p.x()), at(p.y())); }
     QLine at(const QLine &line) const { return QLine(at(line.p1()), at(line.p2())); }
-    QPen pen(const QColor &color, Qt::PenStyle style = Qt::SolidLine) const
-    {
-        QPen pen(color, lineWidth(), style);
-        pen.setCosmetic(true);
-        return pen;
-    }
 };

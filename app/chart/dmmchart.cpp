@@ -5,9 +5,9 @@
 #include "chartline.h"
 #include "chartpoint.h"
 #include "devicegrid.h"
+#include "devicelines.h"
 #include "imagefile.h"
 #include "polylinedecimation.h"
-#include "widelinepainter.h"
 
 #include <QMouseEvent>
 #include <QMutexLocker>
@@ -158,6 +158,22 @@ int DMMChart::indexAt(int x) const
     return ChartMath::indexAt(x, line->screenXCount(), line->xStep());
 }
 
+void DMMChart::takeViewState(const DMMChart &other)
+{
+    zoomed = other.zoomed;
+    firstIndex = other.firstIndex;
+    lastIndex = other.lastIndex;
+    selecting = other.selecting;
+    selectionStart = other.selectionStart;
+    selectionEnd = other.selectionEnd;
+    indicatorVisible = other.indicatorVisible;
+    indicatorIndex = other.indicatorIndex;
+    redrawSelection = true;
+    redrawIndicator = true;
+    needRescale = true;
+    update();
+}
+
 void DMMChart::slotTmrIndicatorTimeout()
 {
     indicatorVisible = false;
@@ -217,9 +233,13 @@ void DMMChart::mouseReleaseEvent(QMouseEvent *event)
             const ChartLine *line = lines.first();
             const QPair<int, int> range =
                 ChartMath::zoomRange(selectionStart.x(), selectionEnd.x(), line->screenXCount(), line->xStep());
-            if (range.second - range.first > 0) {
+            // The screen positions are those of the last rescale: after a zoom
+            // not yet painted they are the older view's, which may reach past
+            // the points; the new view ends at the last point.
+            const int last = std::min(firstIndex + range.second, line->size() - 1);
+            if (last - (firstIndex + range.first) > 0) {
                 zoomed = true;
-                lastIndex = firstIndex + range.second;
+                lastIndex = last;
                 firstIndex = firstIndex + range.first;
             }
         } else {
@@ -538,9 +558,11 @@ void DMMChart::restoreSeriesPixels(QImage &image, const QImage &background) cons
         return;
     }
     // In strips of 16 device pixel columns, the rows that the strip's columns
-    // may have been painted in.
+    // may have been painted in, copied row by row.
     constexpr int Strip = 16;
-    QRegion painted;
+    const qsizetype stride = image.bytesPerLine();
+    uchar *target = image.bits();
+    const uchar *source = background.constBits();
     for (int left = 0; left < image.width(); left += Strip) {
         const int right = std::min(image.width(), left + Strip);
         int top = INT_MAX;
@@ -549,10 +571,13 @@ void DMMChart::restoreSeriesPixels(QImage &image, const QImage &background) cons
             top = std::min(top, seriesRows[size_t(x)].first);
             end = std::max(end, seriesRows[size_t(x)].second);
         }
-        if (top < end)
-            painted += QRect(left, std::max(0, top), right - left, std::min(end, image.height()) - std::max(0, top));
+        top = std::max(0, top);
+        end = std::min(end, image.height());
+        for (int row = top; row < end; ++row) {
+            const qsizetype offset = row * stride + qsizetype(left) * 4;
+            std::memcpy(target + offset, source + offset, size_t(right - left) * 4);
+        }
     }
-    copyPixels(image, background, painted & image.rect());
 }
 
 void DMMChart::rescale()
@@ -582,9 +607,8 @@ void DMMChart::rescale()
     }
 }
 
-// Each series decimated to what draws it on the device pixels: a 1-pixel pen
-// (ratios below 2) is stepped by the series painter as QPainter steps it; a
-// wider one QPainter strokes as an outline, which the wide painter reproduces.
+// Each series decimated to what draws it on the device pixels: the one-pixel
+// line, which the series painter thickens to the line rule's width.
 std::vector<DecimatedSeries> DMMChart::decimatedLines(const DeviceGrid &grid) const
 {
     std::vector<DecimatedSeries> result(size_t(lines.size()));
@@ -594,8 +618,7 @@ std::vector<DecimatedSeries> DMMChart::decimatedLines(const DeviceGrid &grid) co
     for (int k = 0; k < lines.size(); ++k) {
         const ChartLine *line = lines.at(k);
         if (line->size() > 0)
-            result[size_t(k)] = decimatedSeries(line->values(), firstIndex, lastIndex, mapping, line->columnCache(),
-                                                grid.lineWidth() == 1 ? SeriesPen::OnePixel : SeriesPen::Outline);
+            result[size_t(k)] = decimatedSeries(line->values(), firstIndex, lastIndex, mapping, line->columnCache());
     }
     return result;
 }
@@ -606,25 +629,16 @@ void DMMChart::drawSeries(QImage &image, const std::vector<DecimatedSeries> &ser
                           int left, int end) const
 {
     for (size_t k = 0; k < series.size(); ++k) {
-        const QColor color = lines.at(int(k))->color();
-        if (grid.lineWidth() == 1) {
-            AliasedLinePainter painter(image, color);
-            painter.setClip(left, end);
-            painter.drawLines(series[k].columns);
-            for (const QPolygon &polyline : series[k].polylines)
-                painter.drawPolyline(polyline);
-        } else {
-            WideLinePainter painter(image, grid.pen(color));
-            painter.setClip(left, end);
-            for (const QPolygon &polyline : series[k].polylines)
-                painter.drawPolyline(polyline);
-        }
+        AliasedLinePainter painter(image, lines.at(int(k))->color(), grid.lineWidth());
+        painter.setClip(left, end);
+        painter.drawLines(series[k].columns);
+        for (const QPolygon &polyline : series[k].polylines)
+            painter.drawPolyline(polyline);
     }
 }
 
-// Per device column, the rows the series may paint: a segment's stroke, a pen
-// w device pixels wide with square caps, stays within w pixels of the
-// segment's bounding box.
+// Per device column, the rows the series may paint: a segment's pixels,
+// thickened to w device pixels, stay within w pixels of its bounding box.
 std::vector<std::pair<int, int>> DMMChart::rowsOfSeries(const std::vector<DecimatedSeries> &series, int w, int width)
 {
     std::vector<std::pair<int, int>> seriesRows(size_t(std::max(0, width)), {INT_MAX, INT_MIN});
@@ -655,15 +669,13 @@ void DMMChart::drawSelection(QPainter *painter)
     const DeviceGrid grid{devicePixelRatioF()};
     const int L = plotRect.left();
     const int T = plotRect.top();
-    painter->setPen(grid.pen(Qt::black, Qt::DotLine));
-    painter->setBrush(Qt::NoBrush);
     const QPoint corners[] = {
         grid.at(QPoint(L + selectionStart.x(), T + selectionStart.y())),
         grid.at(QPoint(L + selectionEnd.x(), T + selectionStart.y())),
         grid.at(QPoint(L + selectionEnd.x(), T + selectionEnd.y())),
         grid.at(QPoint(L + selectionStart.x(), T + selectionEnd.y())),
     };
-    painter->drawPolygon(corners, 4, Qt::OddEvenFill);
+    drawDottedPolygon(*painter, Qt::black, corners, 4, grid.lineWidth());
 }
 
 // The read-out on the final layer: its line on the device pixels by the line
@@ -681,8 +693,7 @@ void DMMChart::drawIndicator()
     const int x = plotRect.left() + series0->screenX(indicatorIndex);
     const DeviceGrid grid{devicePixelRatioF()};
     paintDevicePixels(finalLayer, [&](QPainter &painter) {
-        painter.setPen(grid.pen(indicatorColor));
-        painter.drawLine(grid.at(QLine(x, plotRect.top(), x, plotRect.bottom())));
+        drawSolidLine(painter, indicatorColor, grid.at(QLine(x, plotRect.top(), x, plotRect.bottom())), grid.lineWidth());
     });
 
     QPainter painter(&finalLayer);

@@ -75,6 +75,12 @@ public:
     const ChartScale &currentScale() const { return scale; }
     QRect plotArea() const { return plotRect; }
 
+    // Takes over the view and the interaction state of another chart (its zoom,
+    // open selection and read-out), as if the same drags and moves had led
+    // here: a chart given the same points and this state, painted once, shows
+    // what the other shows after all its repaints.
+    void takeViewState(const DMMChart &other);
+
 public Q_SLOTS:
     void slotTmrIndicatorTimeout();
 

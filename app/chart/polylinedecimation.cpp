@@ -23,8 +23,8 @@ namespace {
 class RunBuilder
 {
 public:
-    RunBuilder(const MinMaxPyramid &values, const PolylineMapping &mapping, ColumnCache *cache, SeriesPen pen)
-        : values(values), mapping(mapping), cache(cache), pen(pen)
+    RunBuilder(const MinMaxPyramid &values, const PolylineMapping &mapping, ColumnCache *cache)
+        : values(values), mapping(mapping), cache(cache)
     {
     }
 
@@ -140,14 +140,8 @@ private:
         if (found.entry >= 0) {
             const bool crossing = found.entry > found.exit;
             append(crossing ? at(found.exit, found.exitRow) : at(found.entry, found.entryRow));
-            if (found.hasLine && pen == SeriesPen::Outline) {
-                // Between the first and the last vertical segment, which keep
-                // their directions, the polyline spans the rows between.
-                append(QPoint(column, found.innerTop));
-                append(QPoint(column, found.innerBottom));
-            }
             append(crossing ? at(found.entry, found.entryRow) : at(found.exit, found.exitRow));
-            if (found.hasLine && pen == SeriesPen::OnePixel)
+            if (found.hasLine)
                 columns << found.line;
         }
         append(at(j, found.rowLast));
@@ -205,8 +199,6 @@ private:
             const int bottom = std::max({rowFirst, rowLast, innerBottom});
             result.hasLine = true;
             result.line = QLine(column, top, column, innerBottom == bottom ? bottom : bottom - 1);
-            result.innerTop = mapping.y(extremes.max);
-            result.innerBottom = innerBottom;
         }
         return result;
     }
@@ -214,7 +206,6 @@ private:
     const MinMaxPyramid &values;
     const PolylineMapping &mapping;
     ColumnCache *cache;
-    SeriesPen pen;
     QPolygon polygon;
     QVector<QLine> columns;
 };
@@ -236,12 +227,12 @@ ColumnCache::Column &ColumnCache::at(int x, const PolylineMapping &mapping)
 }
 
 DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping,
-                                ColumnCache *cache, SeriesPen pen)
+                                ColumnCache *cache)
 {
     DecimatedSeries series;
     first = std::max(first, 0);
     last = std::min(last, values.size() - 1);
-    RunBuilder builder(values, mapping, cache, pen);
+    RunBuilder builder(values, mapping, cache);
     const std::vector<int> &gaps = values.nonFiniteIndices();
     auto gap = std::lower_bound(gaps.begin(), gaps.end(), first);
     int runFirst = first;

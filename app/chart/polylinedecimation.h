@@ -30,25 +30,12 @@ struct PolylineMapping
     int y(double value) const { return grid.at(ChartMath::truncToInt(zeroLineY - yScale * value)); }
 };
 
-// How the decimated series will be drawn, in device pixels without a transform.
-// OnePixel: a 1-pixel square-capped pen, stepped pixel by pixel. Outline: a
-// wider pen, which QPainter strokes as an outline and fills.
-enum class SeriesPen { OnePixel, Outline };
-
 // What draws the points first ... last: polylines, broken at non-finite values,
-// and, for the one-pixel pen, vertical lines, one per dense pixel column. Drawn
+// and vertical lines, one per dense pixel column. Drawn as one-pixel lines
 // without antialiasing they cover the same pixels as the polyline through every
-// point, in O(columns * log n) instead of O(n). The mapping needs xStep > 0 and
-// yScale >= 0.
-//
-// For the outline pen each column's vertical extent goes into the polyline
-// itself: the outline of a polyline is the union of its segments' strokes, its
-// joins and its two end caps. Inside one column every segment is vertical, so
-// the strokes there unite into one band from the column's highest to its lowest
-// row, and the joins between two vertical segments add nothing. What remains
-// outside the band, the segments into and out of the column and their joins,
-// depends only on the column's first and last vertices and the direction of its
-// first and last vertical segments, which the decimated polyline keeps.
+// point, in O(columns * log n) instead of O(n); a wider line is that one-pixel
+// line thickened pixel by pixel (AliasedLinePainter), so the same holds for it.
+// The mapping needs xStep > 0 and yScale >= 0.
 struct DecimatedSeries
 {
     QVector<QPolygon> polylines;
@@ -75,8 +62,6 @@ public:
         int rowLast = 0;
         bool hasLine = false;
         QLine line;
-        int innerTop = 0; // rows of the largest and the smallest value from entry to exit
-        int innerBottom = 0;
     };
 
     void clear() { columns.clear(); }
@@ -92,7 +77,7 @@ private:
 };
 
 DecimatedSeries decimatedSeries(const MinMaxPyramid &values, int first, int last, const PolylineMapping &mapping,
-                                ColumnCache *cache = nullptr, SeriesPen pen = SeriesPen::OnePixel);
+                                ColumnCache *cache = nullptr);
 
 // The device column ranges [first, second) outside which the series drawn from
 // `now` paint the same pixels as those drawn from `before` with a pen

@@ -3,7 +3,7 @@
 // the chart is built to meet. Run: chartbench [--max=N] [--skip=name,...]
 // [--signal=name] (N defaults to 10000000; names: ours, reference, QCustomPlot,
 // QtCharts, and copy in the ratio table).
-// Then the repaint at device pixel ratios 1, 1.25, 1.5 and 2 against the
+// Then the repaint at device pixel ratios 1, 1.25, 1.5, 2 and 3 against the
 // physical floor (one device-sized image copied to the window) and the peers,
 // each ratio measured in a run of this program of its own (Qt's scale factor
 // holds for a whole process); --ratios-only measures just that. Prints how long
@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QWindow>
@@ -166,7 +167,12 @@ using Key = std::tuple<QString, int, int, QString, QString>; // contender, n, wi
 
 const int RatioCounts[] = {10000, 1000000, 10000000};
 const char *const RatioSignals[] = {"random walk", "spiky"};
-const char *const Ratios[] = {"1", "1.25", "1.5", "2"};
+const char *const Ratios[] = {"1", "1.25", "1.5", "2", "3"};
+// The zoom into noise: readings alternating between two values, zoomed by a
+// drag into about 800 of them and back out.
+constexpr int ZigzagCount = 40000;
+constexpr double ZigzagFrom = 0.49;
+constexpr double ZigzagTo = 0.51;
 // Qt Charts takes about 1.5 s a repaint at 1M points, 15 s at 10M.
 constexpr int QtChartsRatioMax = 1000000;
 // The literal rendering of 10M points takes seconds at a fractional ratio.
@@ -175,6 +181,53 @@ constexpr int ReferenceRatioMax = 1000000;
 QString formatted(const Figures &f)
 {
     return QStringLiteral("%1 / %2").arg(f.median, 0, 'f', f.median < 10 ? 3 : 1).arg(f.p99, 0, 'f', f.p99 < 10 ? 3 : 1);
+}
+
+void drag(QWidget *widget, const QPoint &from, const QPoint &to)
+{
+    const auto send = [widget](QEvent::Type type, const QPoint &at, Qt::MouseButton button) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton);
+}
+
+// Milliseconds of a drag that zooms the zigzag into about 800 readings and
+// its repaint, and of the drag back out and its repaint.
+std::pair<Figures, Figures> zigzagZoom(const QSize &size)
+{
+    DMMChart chart;
+    chart.setLeftMargin(70);
+    chart.setBottomMargin(50);
+    chart.setXAxisTitle(QStringLiteral("Time"));
+    chart.setYAxisTitle(QStringLiteral("Value(M)"));
+    chart.setLabelPrecision(2);
+    chart.resize(size);
+    showExposed(chart);
+    for (int i = 0; i < ZigzagCount; ++i)
+        chart.addPoint(BenchPoints::make(i, i % 2 ? 900.0 : 100.0), 0);
+    chart.repaint();
+    QVector<double> zooms;
+    QVector<double> unzooms;
+    QElapsedTimer total;
+    total.start();
+    while (zooms.size() < 5 || (zooms.size() < 51 && total.elapsed() < 3000)) {
+        const QRect plot = chart.plotArea();
+        QElapsedTimer t;
+        t.start();
+        drag(&chart, plot.topLeft() + QPoint(int(ZigzagFrom * plot.width()), 5),
+             plot.topLeft() + QPoint(int(ZigzagTo * plot.width()), 100));
+        chart.repaint();
+        zooms << t.nsecsElapsed() / 1e6;
+        t.start();
+        drag(&chart, plot.topLeft() + QPoint(300, 100), plot.topLeft() + QPoint(100, 5));
+        chart.repaint();
+        unzooms << t.nsecsElapsed() / 1e6;
+    }
+    return {figures(zooms), figures(unzooms)};
 }
 
 // In a process of its own at the screen's device pixel ratio: the repaint at
@@ -191,6 +244,18 @@ int ratioSection(const Signal *signalList, int signalCount, int max, const QStri
         std::printf("%s|%s|%d|%f|%f|%d\n", who, signal, n, f.median, f.p99, px);
         std::fflush(stdout);
     };
+    if (onlySignal.isEmpty() || onlySignal == QLatin1String("zigzag")) {
+        const std::pair<Figures, Figures> zoom = zigzagZoom(size);
+        print("ours", "zigzag zoom", ZigzagCount, zoom.first, 0);
+        print("ours", "zigzag unzoom", ZigzagCount, zoom.second, 0);
+        QVector<double> zigzag(ZigzagCount + 4000);
+        for (int i = 0; i < zigzag.size(); ++i)
+            zigzag[i] = i % 2 ? 900.0 : 100.0;
+        std::unique_ptr<Contender> copy = makeCopyFloor(size);
+        copy->load(zigzag.mid(0, ZigzagCount));
+        int next = ZigzagCount;
+        print("copy", "zigzag", ZigzagCount, figures(measure(*copy, zigzag, next)), 0);
+    }
     for (const char *name : RatioSignals) {
         if (!onlySignal.isEmpty() && onlySignal != QLatin1String(name))
             continue;
@@ -238,9 +303,12 @@ int ratioSection(const Signal *signalList, int signalCount, int max, const QStri
 // ratio 2 flat in the number of points.
 void printRatios(const QString &program, const QStringList &narrowing)
 {
-    std::printf("\nRepaint after one append at device pixel ratios 1, 1.25, 1.5 and 2 (1000x600 logical, whole series),\n"
+    std::printf("\nRepaint after one append at device pixel ratios 1, 1.25, 1.5, 2 and 3 (1000x600 logical, whole series),\n"
                 "each ratio in a run of its own; ms median / p99. 'copy' = the physical floor, one device-sized image\n"
-                "copied to the window one to one, measured beside each case; ours/copy on medians, goal <= 3.\n");
+                "copied to the window one to one, measured beside each case; ours/copy on medians, goal <= 3.\n"
+                "Then the zigzag (%d readings alternating between two values): a drag zooming into the middle\n"
+                "%.0f %% and its repaint, and the drag back out and its repaint, against the copy; goal <= 25.\n",
+                ZigzagCount, (ZigzagTo - ZigzagFrom) * 100);
     std::printf("%-6s %-12s %-9s | %-15s | %-15s | %-12s | %-15s | %-17s | %s\n", "ratio", "signal", "N", "copy", "ours",
                 "ours/copy", "QCustomPlot", "QtCharts", "px");
     auto verdict = [](bool ok) { return ok ? "PASS" : "FAIL"; };
@@ -252,6 +320,7 @@ void printRatios(const QString &program, const QStringList &narrowing)
     };
     int pixels = 0;
     double worst = 0.0;
+    double worstZigzag = 0.0;
     for (const char *ratio : Ratios) {
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -294,9 +363,21 @@ void printRatios(const QString &program, const QStringList &narrowing)
                             qPrintable(cell("QCustomPlot")), qPrintable(cell("QtCharts")), qPrintable(px));
             }
         }
+        for (const char *step : {"zigzag zoom", "zigzag unzoom"}) {
+            const auto found = byRatio.find(key(ratio, "ours", step, ZigzagCount));
+            const auto copy = byRatio.find(key(ratio, "copy", "zigzag", ZigzagCount));
+            if (found == byRatio.end() || copy == byRatio.end())
+                continue;
+            const double times = found->second.median / copy->second.median;
+            worstZigzag = std::max(worstZigzag, times);
+            std::printf("%-6s %-13s %-8d | %-15s | %-15s | %5.1f (<= 25 %s)\n", ratio, step, ZigzagCount,
+                        qPrintable(formatted(copy->second)), qPrintable(formatted(found->second)), times,
+                        verdict(times <= 25));
+        }
         std::fflush(stdout);
     }
     std::printf("  ours/copy, worst case: %.1f (<= 3 %s)\n", worst, verdict(worst <= 3));
+    std::printf("  zigzag zoom and unzoom/copy, worst case: %.1f (<= 25 %s)\n", worstZigzag, verdict(worstZigzag <= 25));
     for (const char *signal : RatioSignals) {
         const auto ours = [&](int n) { return byRatio[key("2", "ours", signal, n)].median; };
         if (!byRatio.count(key("2", "ours", signal, 10000000)))

@@ -111,26 +111,96 @@ QPoint device(const QPoint &p, qreal ratio)
     return QPoint(device(p.x(), ratio), device(p.y(), ratio));
 }
 
-// A line one logical pixel wide: max(1, floor(ratio)) device pixels.
-QPen devicePen(const QColor &color, qreal ratio, Qt::PenStyle style)
+int lineWidth(qreal ratio)
 {
-    QPen pen(color, std::max(1, static_cast<int>(std::floor(ratio + 1e-9))), style);
-    pen.setCosmetic(true);
-    return pen;
+    return std::max(1, static_cast<int>(std::floor(ratio + 1e-9)));
 }
 
-void drawSeries(QPainter &painter, const QVector<ChartPoint *> &points, const View &view, const QRect &plot,
-                const QColor &color, qreal ratio)
+// The pixels of a line w device pixels wide, literally: the one-pixel line that
+// QPainter steps (aliased, square caps) in an image grown by w - 1 pixels on
+// every side, and around each of its pixels (x, y) the square from
+// (x - w/2, y - w/2), w pixels on a side. Calls cover(x, y) for every pixel of
+// every square inside the image (some more than once).
+template <typename Cover>
+void forEachCovered(const QSize &size, const QPolygon &polyline, int w, Cover cover)
+{
+    const int grow = w - 1;
+    QImage mask(size.width() + 2 * grow, size.height() + 2 * grow, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    const QPolygon grown = polyline.translated(grow, grow);
+    {
+        QPainter painter(&mask);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawPolyline(grown);
+    }
+    const QRect scanned = grown.boundingRect().adjusted(-2, -2, 2, 2) & mask.rect();
+    for (int my = scanned.top(); my <= scanned.bottom(); ++my) {
+        for (int mx = scanned.left(); mx <= scanned.right(); ++mx) {
+            if (mask.pixel(mx, my) != qRgb(0, 0, 0))
+                continue;
+            for (int dy = 0; dy < w; ++dy) {
+                for (int dx = 0; dx < w; ++dx) {
+                    const int x = mx - grow - w / 2 + dx;
+                    const int y = my - grow - w / 2 + dy;
+                    if (x >= 0 && y >= 0 && x < size.width() && y < size.height())
+                        cover(x, y);
+                }
+            }
+        }
+    }
+}
+
+void strokeLine(QImage &image, const QPolygon &polyline, const QColor &color, int w)
+{
+    forEachCovered(image.size(), polyline, w, [&](int x, int y) { image.setPixelColor(x, y, color); });
+}
+
+// A horizontal or vertical dotted line w pixels wide from p to q: the pixels of
+// the solid line, counted along it from p's side, on where the count mod 3w is
+// below w. For a polygon's side (`side`), the square at p is left out and the
+// count goes on from `count`; returns the count after the line.
+static int dotted(QImage &image, const QPoint &p, const QPoint &q, const QColor &color, int w, bool side, int count)
+{
+    const bool vertical = p.x() == q.x() && p.y() != q.y();
+    const int from = vertical ? p.y() : p.x();
+    const int to = vertical ? q.y() : q.x();
+    const bool forward = to >= from;
+    // Where the counted pixels start along the line.
+    const int start = side ? (forward ? from - w / 2 + w : from - w / 2 - 1) : (forward ? from - w / 2 : from - w / 2 + w - 1);
+    forEachCovered(image.size(), QPolygon(QVector<QPoint>{p, q}), w, [&](int x, int y) {
+        const int along = vertical ? y : x;
+        const int distance = forward ? along - start : start - along;
+        // Left out: the square at a side's first corner.
+        if (distance >= 0 && (count + distance) % (3 * w) < w)
+            image.setPixelColor(x, y, color);
+    });
+    return count + (side ? std::abs(to - from) : 0);
+}
+
+void dottedLine(QImage &image, const QPoint &p, const QPoint &q, const QColor &color, int w)
+{
+    dotted(image, p, q, color, w, false, 0);
+}
+
+void dottedPolygon(QImage &image, const QPolygon &corners, const QColor &color, int w)
+{
+    int count = 0;
+    for (int k = 0; k < corners.size(); ++k)
+        count = dotted(image, corners[k], corners[(k + 1) % corners.size()], color, w, true, count);
+}
+
+void drawSeries(QImage &image, const QVector<ChartPoint *> &points, const View &view, const QRect &plot,
+               const QColor &color, qreal ratio)
 {
     if (points.isEmpty())
         return;
-    painter.setPen(devicePen(color, ratio, Qt::SolidLine));
+    const int w = lineWidth(ratio);
     QPolygon polyline;
     for (int i = view.firstIndex; i <= view.lastIndex; ++i) {
         const double v = points[i]->value;
         if (!std::isfinite(v)) {
             if (!polyline.isEmpty())
-                painter.drawPolyline(polyline);
+                strokeLine(image, polyline, color, w);
             polyline.clear();
             continue;
         }
@@ -140,7 +210,7 @@ void drawSeries(QPainter &painter, const QVector<ChartPoint *> &points, const Vi
                            ratio);
     }
     if (!polyline.isEmpty())
-        painter.drawPolyline(polyline);
+        strokeLine(image, polyline, color, w);
 }
 
 int indexAt(const QVector<int> &screenX, int x)
@@ -195,13 +265,7 @@ QString yLabel(int l, double yTickStep, int precision, bool downward)
 
 } // namespace
 
-// A line from logical (x1, y1) to (x2, y2), drawn on the device.
-void drawLine(QPainter &painter, qreal ratio, int x1, int y1, int x2, int y2)
-{
-    painter.drawLine(device(QPoint(x1, y1), ratio), device(QPoint(x2, y2), ratio));
-}
-
-void drawAxisLines(QPainter &painter, const QSize &size, const Settings &settings, const View &view, qreal ratio)
+void drawAxisLines(QImage &image, const QSize &size, const Settings &settings, const View &view, qreal ratio)
 {
     const QRect plot = settings.plotRect(size);
     const int L = plot.left();
@@ -211,27 +275,35 @@ void drawAxisLines(QPainter &painter, const QSize &size, const Settings &setting
     const int W = plot.width();
     const int H = plot.height();
     const ChartScale &s = view.scale;
-    const QPen solid = devicePen(Qt::black, ratio, Qt::SolidLine);
-    const QPen dotted = devicePen(Qt::black, ratio, Qt::DotLine);
-    painter.setPen(solid);
+    const int w = lineWidth(ratio);
+    // A line from logical (x1, y1) to (x2, y2), solid or dotted, on the device.
+    bool dottedPen = false;
+    const auto drawLine = [&](int x1, int y1, int x2, int y2) {
+        const QPoint p = device(QPoint(x1, y1), ratio);
+        const QPoint q = device(QPoint(x2, y2), ratio);
+        if (dottedPen)
+            dottedLine(image, p, q, Qt::black, w);
+        else
+            strokeLine(image, QPolygon(QVector<QPoint>{p, q}), Qt::black, w);
+    };
 
     // X-axis line.
-    drawLine(painter, ratio, L - 1, B + 1, R + 1, B + 1);
+    drawLine(L - 1, B + 1, R + 1, B + 1);
 
     // X ticks, then the vertical grid dotted.
     for (int d = 0; d < s.xTickCount; ++d) {
         const int x = static_cast<int>(d * s.xTickSpacing + L + 0.5);
-        drawLine(painter, ratio, x, B, x, B + 5);
+        drawLine(x, B, x, B + 5);
     }
-    painter.setPen(dotted);
+    dottedPen = true;
     for (int d = 0; d < s.xTickCount; ++d) {
         const int x = static_cast<int>(d * s.xTickSpacing + L + 0.5);
-        drawLine(painter, ratio, x, T, x, B);
+        drawLine(x, T, x, B);
     }
-    painter.setPen(solid);
+    dottedPen = false;
 
     // Y-axis line.
-    drawLine(painter, ratio, settings.leftMargin - 1, settings.topMargin - 1, settings.leftMargin - 1, B + 1);
+    drawLine(settings.leftMargin - 1, settings.topMargin - 1, settings.leftMargin - 1, B + 1);
 
     // Without a plot area the chart draws the two axis lines only.
     if (W <= 0 || H <= 0)
@@ -240,22 +312,22 @@ void drawAxisLines(QPainter &painter, const QSize &size, const Settings &setting
     // Upward ticks and grid, then the downward ones.
     for (int l = 0; l <= s.yTickCountUp; ++l) {
         const int y = static_cast<int>(s.zeroLineY - l * s.yTickSpacing);
-        drawLine(painter, ratio, L, y, L - 5, y);
+        drawLine(L, y, L - 5, y);
     }
-    painter.setPen(dotted);
+    dottedPen = true;
     for (int l = 0; l <= s.yTickCountUp; ++l) {
         const int y = static_cast<int>(s.zeroLineY - l * s.yTickSpacing);
-        drawLine(painter, ratio, L, y, L + W, y);
+        drawLine(L, y, L + W, y);
     }
-    painter.setPen(solid);
+    dottedPen = false;
     for (int l = 0; l <= s.yTickCountDown; ++l) {
         const int y = static_cast<int>(l * s.yTickSpacing + s.zeroLineY);
-        drawLine(painter, ratio, L, y, L - 5, y);
+        drawLine(L, y, L - 5, y);
     }
-    painter.setPen(dotted);
+    dottedPen = true;
     for (int l = 0; l <= s.yTickCountDown; ++l) {
         const int y = static_cast<int>(l * s.yTickSpacing + s.zeroLineY);
-        drawLine(painter, ratio, L, y, L + W, y);
+        drawLine(L, y, L + W, y);
     }
 }
 
@@ -317,21 +389,15 @@ QPixmap render(const QSize &size, qreal ratio, const Settings &settings, const Q
     // Lines on the device pixels, without a transform; text at the ratio's
     // scale; the series over both.
     QImage image(size * ratio, QImage::Format_RGB32);
-    {
-        QPainter painter(&image);
-        painter.fillRect(image.rect(), settings.background);
-        drawAxisLines(painter, size, settings, view, ratio);
-    }
+    image.fill(settings.background);
+    drawAxisLines(image, size, settings, view, ratio);
     image.setDevicePixelRatio(ratio);
     {
         QPainter painter(&image);
         drawAxisLabels(painter, size, settings, points, view);
     }
     image.setDevicePixelRatio(1);
-    {
-        QPainter painter(&image);
-        drawSeries(painter, points, view, plot, settings.seriesColor, ratio);
-    }
+    drawSeries(image, points, view, plot, settings.seriesColor, ratio);
     image.setDevicePixelRatio(ratio);
     return QPixmap::fromImage(image);
 }

@@ -1,4 +1,6 @@
 #include <aliasedlinepainter.h>
+#include <devicelines.h>
+#include <referencechart.h>
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -6,7 +8,8 @@
 
 // The direct line painter against QPainter itself: the same pixels for
 // polylines and line lists of every kind of step, also at and beyond the
-// image's edges and on the formats it leaves to QPainter.
+// image's edges and on the formats it leaves to QPainter. Wider lines and the
+// dotted lines against the literal rule of the reference chart.
 class TestAliasedLinePainter : public QObject
 {
     Q_OBJECT
@@ -33,6 +36,31 @@ private:
             }
             result << polyline;
         }
+        return result;
+    }
+
+    // Level runs of a few columns, each followed by a drop or a rise, and full
+    // height zigzags, columns apart and neighbouring.
+    static QVector<QPolygon> stepsAndZigzags(quint32 seed)
+    {
+        QRandomGenerator random(seed);
+        QVector<QPolygon> result;
+        for (int k = 0; k < 12; ++k) {
+            QPolygon polyline;
+            QPoint p(random.bounded(Width / 2), random.bounded(Height));
+            const bool zigzag = k % 3 == 0;
+            for (int i = 0; i < 30 && p.x() < Width + 2; ++i) {
+                polyline << p;
+                if (zigzag)
+                    p = QPoint(p.x() + random.bounded(3), p.y() < Height / 2 ? Height - 1 - random.bounded(3) : random.bounded(3));
+                else if (i % 3 < 2)
+                    p += QPoint(1 + random.bounded(4), 0);
+                else
+                    p = QPoint(p.x() + random.bounded(2), qBound(-2, p.y() + random.bounded(-40, 41), Height + 1));
+            }
+            result << polyline;
+        }
+        result << QPolygon(QVector<QPoint>{QPoint(5, 5)}) << QPolygon(QVector<QPoint>{QPoint(9, 9), QPoint(9, 9)});
         return result;
     }
 
@@ -114,6 +142,113 @@ private Q_SLOTS:
                     painter.drawPolyline(shape);
             }
             QVERIFY2(differingPixels(expected, actual) == 0, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        }
+    }
+
+    void wideLinesByTheLiteralRule_data()
+    {
+        QTest::addColumn<int>("reachX");
+        QTest::addColumn<int>("reachY");
+        QTest::addColumn<int>("overshoot");
+        QTest::addColumn<int>("w");
+        for (int w : {1, 2, 3}) {
+            const auto row = [w](const char *name) -> QTestData & { return QTest::addRow("%s, w=%d", name, w); };
+            row("short steps") << 3 << 3 << 0 << w;
+            row("steep") << 1 << 30 << 0 << w;
+            row("flat") << 30 << 2 << 0 << w;
+            row("vertical runs") << 0 << 40 << 0 << w;
+            row("long jumps") << 90 << 60 << 0 << w;
+            row("just beyond the edges") << 20 << 20 << 3 << w;
+            row("clipped far outside") << 60 << 60 << 40 << w;
+            row("level runs, drops and zigzags") << -1 << -1 << 0 << w;
+        }
+    }
+
+    // Painted in a few pieces of columns, as a partial repaint does.
+    void wideLinesByTheLiteralRule()
+    {
+        QFETCH(int, reachX);
+        QFETCH(int, reachY);
+        QFETCH(int, overshoot);
+        QFETCH(int, w);
+        const QColor orange(250, 150, 0);
+        for (quint32 seed = 1; seed <= 20; ++seed) {
+            const QVector<QPolygon> shapes = reachX < 0 ? stepsAndZigzags(seed) : polylines(seed, reachX, reachY, overshoot);
+            QVector<QLine> lines;
+            for (int x = 3; x < 3 + 2 * int(seed); ++x)
+                lines << QLine(x, (x * 7) % 11, x, Height - 1 - (x * 3) % 13) << QLine(x / 2, x, x / 2, x + 9);
+            QImage expected = blank(QImage::Format_RGB32);
+            for (const QPolygon &shape : shapes) {
+                if (shape.size() >= 2)
+                    ReferenceChart::strokeLine(expected, shape, orange, w);
+            }
+            for (const QLine &line : qAsConst(lines))
+                ReferenceChart::strokeLine(expected, QPolygon(QVector<QPoint>{line.p1(), line.p2()}), orange, w);
+            QImage actual = blank(QImage::Format_RGB32);
+            const int cut = int(seed * 7) % Width;
+            for (const QPair<int, int> &clip : {qMakePair(0, cut), qMakePair(cut, Width)}) {
+                AliasedLinePainter painter(actual, orange, w);
+                painter.setClip(clip.first, clip.second);
+                painter.drawLines(lines);
+                for (const QPolygon &shape : shapes)
+                    painter.drawPolyline(shape);
+            }
+            QVERIFY2(differingPixels(expected, actual) == 0, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        }
+    }
+
+    // Horizontal and vertical dotted lines and rectangles in every direction by
+    // the literal rule; the lines at w = 1 as QPainter draws them with a dotted
+    // one-pixel pen.
+    void dottedLines_data()
+    {
+        QTest::addColumn<int>("w");
+        for (int w : {1, 2, 3})
+            QTest::addRow("w=%d", w) << w;
+    }
+
+    void dottedLines()
+    {
+        QFETCH(int, w);
+        for (quint32 seed = 1; seed <= 30; ++seed) {
+            QRandomGenerator random(seed);
+            const auto point = [&random] { return QPoint(random.bounded(-3, Width + 3), random.bounded(-3, Height + 3)); };
+            const QPoint a = point();
+            const QPoint b = point();
+            const QPoint c = point();
+            const QLine horizontal(a.x(), a.y(), b.x(), a.y());
+            const QLine vertical(c.x(), b.y(), c.x(), c.y());
+            const QPoint corners[] = {a, QPoint(c.x(), a.y()), c, QPoint(a.x(), c.y())};
+            QImage expected = blank(QImage::Format_RGB32);
+            ReferenceChart::dottedLine(expected, horizontal.p1(), horizontal.p2(), Qt::black, w);
+            ReferenceChart::dottedLine(expected, vertical.p1(), vertical.p2(), Qt::black, w);
+            ReferenceChart::dottedPolygon(expected, QPolygon(QVector<QPoint>(std::begin(corners), std::end(corners))),
+                                          Qt::black, w);
+            QImage actual = blank(QImage::Format_RGB32);
+            {
+                QPainter painter(&actual);
+                drawDottedLine(painter, Qt::black, horizontal, w);
+                drawDottedLine(painter, Qt::black, vertical, w);
+                drawDottedPolygon(painter, Qt::black, corners, 4, w);
+            }
+            const QString where = QStringLiteral("seed %1").arg(seed);
+            QVERIFY2(differingPixels(expected, actual) == 0, qPrintable(where));
+            if (w == 1) {
+                QImage drawn = blank(QImage::Format_RGB32);
+                {
+                    QPainter painter(&drawn);
+                    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+                    painter.drawLine(horizontal);
+                    painter.drawLine(vertical);
+                }
+                QImage lines = blank(QImage::Format_RGB32);
+                {
+                    QPainter painter(&lines);
+                    drawDottedLine(painter, Qt::black, horizontal, w);
+                    drawDottedLine(painter, Qt::black, vertical, w);
+                }
+                QVERIFY2(differingPixels(drawn, lines) == 0, qPrintable(where));
+            }
         }
     }
 

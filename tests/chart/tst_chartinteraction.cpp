@@ -1,4 +1,5 @@
 #include "chartfixture.h"
+#include "referencechart.h"
 
 #include <chartpoint.h>
 #include <dmmchart.h>
@@ -163,6 +164,76 @@ private Q_SLOTS:
         QCOMPARE(chart.viewLastIndex(), 10);
     }
 
+    // The read-out line is one logical pixel wide: max(1, floor(ratio)) device
+    // pixels, on every row of the plot area.
+    void readoutLineWidth()
+    {
+        DMMChart chart;
+        makeTwenty(chart);
+        const QImage before = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ChartFixture::move(&chart, at(chart, 64));
+        QVERIFY(chart.isIndicatorShown());
+        const QImage shown = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int w = ReferenceChart::lineWidth(chart.devicePixelRatioF());
+        const qreal ratio = chart.devicePixelRatioF();
+        for (int y = chart.plotArea().top(); y <= chart.plotArea().bottom(); y += 7) {
+            const int row = int(std::floor(y * ratio + 0.5));
+            QVector<int> columns;
+            for (int x = 0; x < shown.width(); ++x) {
+                if (shown.pixel(x, row) == qRgb(0, 100, 250) && before.pixel(x, row) != qRgb(0, 100, 250))
+                    columns << x;
+            }
+            QVERIFY2(columns.size() == w && columns.last() - columns.first() == w - 1,
+                     qPrintable(QStringLiteral("row %1: %2 pixels").arg(row).arg(columns.size())));
+        }
+    }
+
+    // The selection rectangle is dotted, w on and 2w off, not dashed: exactly
+    // the literal rule's dots over what the chart showed before, in every
+    // direction of the drag.
+    void selectionRectangleDotted_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::newRow("right and down") << QPoint(81, 23) << QPoint(330, 200);
+        QTest::newRow("left and up") << QPoint(330, 200) << QPoint(81, 23);
+        QTest::newRow("left and down") << QPoint(300, 31) << QPoint(47, 180);
+    }
+
+    void selectionRectangleDotted()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        DMMChart chart;
+        makeTwenty(chart);
+        const QImage before = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage expected = before;
+        ChartFixture::press(&chart, at(chart, from.x(), from.y()));
+        ChartFixture::move(&chart, at(chart, to.x(), to.y()), Qt::LeftButton);
+        QVERIFY(chart.isSelecting());
+        const QImage shown = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = chart.devicePixelRatioF();
+        const int w = ReferenceChart::lineWidth(ratio);
+        const auto device = [&](const QPoint &p) {
+            const QPoint logical = chart.plotArea().topLeft() + p;
+            return QPoint(int(std::floor(logical.x() * ratio + 0.5)), int(std::floor(logical.y() * ratio + 0.5)));
+        };
+        const QPolygon corners(QVector<QPoint>{device(from), device(QPoint(to.x(), from.y())), device(to),
+                                               device(QPoint(from.x(), to.y()))});
+        ReferenceChart::dottedPolygon(expected, corners, Qt::black, w);
+        QCOMPARE(shown, expected);
+        // Along the top side between its corners, no run of new black pixels
+        // longer than a dot.
+        int run = 0;
+        int longest = 0;
+        const int row = std::min(corners[0].y(), corners[2].y());
+        for (int x = std::min(corners[0].x(), corners[2].x()) + w; x < std::max(corners[0].x(), corners[2].x()) - w; ++x) {
+            run = shown.pixel(x, row) == qRgb(0, 0, 0) && before.pixel(x, row) != qRgb(0, 0, 0) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        QCOMPARE(longest, w);
+    }
+
     void newChart()
     {
         DMMChart chart;
@@ -315,6 +386,24 @@ private Q_SLOTS:
         chart.grab();
         QVERIFY(!chart.isZoomed());
         QCOMPARE(chart.viewLastIndex(), 20);
+    }
+
+    // A second drag before the first one's repaint measures against the older
+    // view's screen positions, which reach past the points of the new one: the
+    // view still ends at the last point.
+    void zoomBeforeRepaintStaysInsideThePoints()
+    {
+        DMMChart chart;
+        makeTwenty(chart);
+        ChartFixture::drag(&chart, at(chart, 320, 20), at(chart, 500, 200));
+        QCOMPARE(chart.viewFirstIndex(), 11);
+        QCOMPARE(chart.viewLastIndex(), 15);
+        ChartFixture::drag(&chart, at(chart, 400, 20), at(chart, 620, 200));
+        QVERIFY(chart.isZoomed());
+        QVERIFY(chart.viewFirstIndex() <= chart.viewLastIndex());
+        QVERIFY(chart.viewLastIndex() <= 19);
+        chart.grab();
+        QVERIFY(chart.viewLastIndex() <= 19);
     }
 
     void pointsDuringSelectionWait()
