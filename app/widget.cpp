@@ -1,6 +1,7 @@
 #include "widget.h"
 
 #include "chart/dmmchart.h"
+#include "dockminimums.h"
 #include "export/exporttable.h"
 #include "measure/datamodel.h"
 #include "measure/datamodelvolt.h"
@@ -78,6 +79,7 @@ Widget::Widget(QWidget *parent)
     , ui(new Ui_Widget)
 {
     ui->setupUi(this);
+    dockMinimums = std::make_unique<DockMinimums>(*this);
     setWindowIcon(Platform::windowIcon());
     if (!loadPlugins())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -110,7 +112,7 @@ void Widget::showEvent(QShowEvent *event)
     settingsRestored = true;
     restoreSettings();
     // The default geometry and a restored one alike; the frame is known now.
-    keepOnScreen(*this);
+    keepOnScreen(*this, *dockMinimums);
 }
 
 void Widget::initObj()
