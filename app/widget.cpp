@@ -32,11 +32,13 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -113,6 +115,10 @@ void Widget::showEvent(QShowEvent *event)
     restoreSettings();
     // The default geometry and a restored one alike; the frame is known now.
     keepOnScreen(*this, *dockMinimums);
+    connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen *screen) {
+        if (screen)
+            fitDockMinimums(*this, *dockMinimums, *screen);
+    });
 }
 
 void Widget::initObj()

@@ -164,39 +164,67 @@ QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int prima
                  size);
 }
 
+namespace {
+
+// A screen as the window's frame meets it, in device pixels.
+struct ScreenRoom
+{
+    qreal ratio;
+    QPoint origin;
+    QRect deviceArea;
+    QMargins margins;       // the frame's, logical
+    QMargins deviceMargins; // the frame's, device
+};
+
+ScreenRoom roomOn(QWidget &window, const QScreen &screen)
+{
+    const qreal ratio = screen.devicePixelRatio();
+    const QPoint origin = screen.geometry().topLeft();
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    return {ratio, origin,
+            Platform::deviceWorkArea(screen).value_or(smallestDeviceArea(screen.availableGeometry(), origin, ratio)),
+            margins,
+            Platform::deviceFrameMargins(window).value_or(
+                QMargins(qRound(margins.left() * ratio), qRound(margins.top() * ratio),
+                         qRound(margins.right() * ratio), qRound(margins.bottom() * ratio)))};
+}
+
+void fitDockMinimums(DockMinimums &docks, const ScreenRoom &room)
+{
+    docks.fitInto(largestClientSize(room.deviceArea, room.deviceMargins, room.origin, room.ratio));
+}
+
+} // namespace
+
 void keepOnScreen(QMainWindow &window, DockMinimums &docks)
 {
     // The layout brings the window to its minimum size first: a geometry
     // restored smaller than that grows at the next layout, past the screen.
-    QLayout *layout = window.layout();
-    if (layout)
+    // Layouts that this one's brings about (a tool bar's, say) are done too.
+    if (QLayout *layout = window.layout())
         layout->activate();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QList<QScreen *> screens = QGuiApplication::screens();
     QVector<QRect> areas;
     for (const QScreen *screen : screens)
         areas << screen->availableGeometry();
-    const int primary = screens.indexOf(QGuiApplication::primaryScreen());
-    const int target = screenForFrame(window.frameGeometry(), areas, primary);
+    const int target = screenForFrame(window.frameGeometry(), areas,
+                                      screens.indexOf(QGuiApplication::primaryScreen()));
     if (target < 0)
         return;
-    const QScreen &screen = *screens.at(target);
-    const qreal ratio = screen.devicePixelRatio();
-    const QPoint origin = screen.geometry().topLeft();
-    const QRect deviceArea = Platform::deviceWorkArea(screen).value_or(
-        smallestDeviceArea(areas.at(target), origin, ratio));
-    const QRect frame = window.frameGeometry();
-    const QRect client = window.geometry();
-    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
-                           frame.right() - client.right(), frame.bottom() - client.bottom());
-    const QMargins deviceMargins = Platform::deviceFrameMargins(window).value_or(
-        QMargins(qRound(margins.left() * ratio), qRound(margins.top() * ratio), qRound(margins.right() * ratio),
-                 qRound(margins.bottom() * ratio)));
-    // On a screen too small for the window's minimum, that minimum gives way.
-    docks.fitInto(largestClientSize(deviceArea, deviceMargins, origin, ratio));
+    const ScreenRoom room = roomOn(window, *screens.at(target));
+    fitDockMinimums(docks, room);
     const QRect fitted = clientInDeviceArea(frameOnScreen(window.frameGeometry(), {areas.at(target)}, 0)
-                                                .marginsRemoved(margins),
-                                            deviceMargins, deviceArea, origin, ratio);
+                                                .marginsRemoved(room.margins),
+                                            room.deviceMargins, room.deviceArea, room.origin, room.ratio);
     if (fitted != window.geometry())
         window.setGeometry(fitted);
+}
+
+void fitDockMinimums(QMainWindow &window, DockMinimums &docks, const QScreen &screen)
+{
+    fitDockMinimums(docks, roomOn(window, screen));
 }

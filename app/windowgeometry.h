@@ -8,6 +8,7 @@
 
 class DockMinimums;
 class QMainWindow;
+class QScreen;
 
 // Top-left corner that centres a window on the desktop; halves truncate.
 inline QPoint centredOrigin(const QSize &desktop, const QSize &window)
@@ -52,3 +53,7 @@ QRect clientInDeviceArea(const QRect &client, const QMargins &frameMargins, cons
 // window's minimum size the docks' minimums give way first (DockMinimums).
 // The frame is known once the window has been created.
 void keepOnScreen(QMainWindow &window, DockMinimums &docks);
+
+// The docks' minimums for a screen the window has moved onto: theirs again
+// where it has room for the window's minimum; where not, given way.
+void fitDockMinimums(QMainWindow &window, DockMinimums &docks, const QScreen &screen);
