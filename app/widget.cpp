@@ -1,6 +1,7 @@
 #include "widget.h"
 
 #include "chart/dmmchart.h"
+#include "dockminimums.h"
 #include "export/exporttable.h"
 #include "measure/datamodel.h"
 #include "measure/datamodelvolt.h"
@@ -31,11 +32,13 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -78,6 +81,7 @@ Widget::Widget(QWidget *parent)
     , ui(new Ui_Widget)
 {
     ui->setupUi(this);
+    dockMinimums = std::make_unique<DockMinimums>(*this);
     setWindowIcon(Platform::windowIcon());
     if (!loadPlugins())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -110,7 +114,11 @@ void Widget::showEvent(QShowEvent *event)
     settingsRestored = true;
     restoreSettings();
     // The default geometry and a restored one alike; the frame is known now.
-    keepOnScreen(*this);
+    keepOnScreen(*this, *dockMinimums);
+    connect(windowHandle(), &QWindow::screenChanged, this, [this](QScreen *screen) {
+        if (screen)
+            fitDockMinimums(*this, *dockMinimums, *screen);
+    });
 }
 
 void Widget::initObj()

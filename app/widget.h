@@ -3,8 +3,10 @@
 #include <QMainWindow>
 
 #include <initializer_list>
+#include <memory>
 
 class DataModel;
+class DockMinimums;
 class DataModelVolt;
 class DMMChart;
 class DmmData;
@@ -80,4 +82,7 @@ private:
     // The settings file is read at the first show only: a later show (after
     // a minimise, say) must not revert settings changed since.
     bool settingsRestored = false;
+    // The docks' minimum sizes, which give way on a screen too small for the
+    // window.
+    std::unique_ptr<DockMinimums> dockMinimums;
 };

@@ -1,11 +1,15 @@
 #include "windowgeometry.h"
 
+#include "dockminimums.h"
+#include "platform/devicepixels.h"
+
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
-#include <QWidget>
+#include <QMainWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -34,14 +38,104 @@ int clampedStart(int first, int screenFirst, int screenLast, int fittedLength)
     return int(std::clamp<qint64>(first, screenFirst, qint64(screenLast) - fittedLength + 1));
 }
 
+int deviceStart(int start, int origin, qreal ratio)
+{
+    return origin + qRound((start - origin) * ratio);
+}
+
+int deviceLength(int length, qreal ratio)
+{
+    return qRound(length * ratio);
+}
+
+// The smallest logical start whose device image is at target or after it.
+int firstStartFrom(int target, int origin, qreal ratio)
+{
+    int start = origin + int(std::floor((target - origin) / ratio)) - 1;
+    while (deviceStart(start, origin, ratio) < target)
+        ++start;
+    return start;
+}
+
+// The largest logical length whose device image is at most limit long.
+int longestWithin(int limit, qreal ratio)
+{
+    int length = std::max(0, int(std::floor(limit / ratio)) + 1);
+    while (length > 0 && deviceLength(length, ratio) > limit)
+        --length;
+    return length;
+}
+
+// The smallest device value that Qt's inverse scaling (by 1 / ratio,
+// rounded) takes to logical.
+int smallestDeviceValue(int logical, qreal ratio)
+{
+    const qreal inverse = 1.0 / ratio;
+    int value = int(std::floor((logical - 0.5) * ratio)) - 1;
+    while (qRound(value * inverse) < logical)
+        ++value;
+    return value;
+}
+
+// One axis of clientInDeviceArea: the span's start and length, the frame's
+// device margins before and after it, the area's device start and its end
+// (one past its last pixel).
+void fitSpan(int &start, int &length, int before, int after, int areaStart, int areaEnd, int origin, qreal ratio)
+{
+    const int lowest = firstStartFrom(areaStart + before, origin, ratio);
+    const int latest = firstStartFrom(areaEnd - after - deviceLength(length, ratio) + 1, origin, ratio) - 1;
+    start = std::max(lowest, std::min(start, latest));
+    if (deviceStart(start, origin, ratio) + deviceLength(length, ratio) + after > areaEnd)
+        length = longestWithin(areaEnd - after - deviceStart(start, origin, ratio), ratio);
+}
+
 } // namespace
 
-QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int primary)
+QRect deviceRect(const QRect &logical, const QPoint &origin, qreal ratio)
+{
+    return QRect(deviceStart(logical.x(), origin.x(), ratio), deviceStart(logical.y(), origin.y(), ratio),
+                 deviceLength(logical.width(), ratio), deviceLength(logical.height(), ratio));
+}
+
+QRect smallestDeviceArea(const QRect &logical, const QPoint &origin, qreal ratio)
+{
+    // From the largest start to the smallest end: the smallest start (never
+    // before the screen's own) plus the smallest length.
+    const auto span = [ratio](int start, int length, int &first, int &end) {
+        first = smallestDeviceValue(start + 1, ratio) - 1;
+        end = std::max(0, smallestDeviceValue(start, ratio)) + smallestDeviceValue(length, ratio);
+    };
+    int left, right, top, bottom;
+    span(logical.x() - origin.x(), logical.width(), left, right);
+    span(logical.y() - origin.y(), logical.height(), top, bottom);
+    return QRect(QPoint(origin.x() + left, origin.y() + top), QPoint(origin.x() + right - 1, origin.y() + bottom - 1));
+}
+
+QSize largestClientSize(const QRect &deviceArea, const QMargins &frameMargins, const QPoint &origin, qreal ratio)
+{
+    const int left = firstStartFrom(deviceArea.left() + frameMargins.left(), origin.x(), ratio);
+    const int top = firstStartFrom(deviceArea.top() + frameMargins.top(), origin.y(), ratio);
+    return QSize(longestWithin(deviceArea.left() + deviceArea.width() - frameMargins.right()
+                                   - deviceStart(left, origin.x(), ratio), ratio),
+                 longestWithin(deviceArea.top() + deviceArea.height() - frameMargins.bottom()
+                                   - deviceStart(top, origin.y(), ratio), ratio));
+}
+
+QRect clientInDeviceArea(const QRect &client, const QMargins &frameMargins, const QRect &deviceArea,
+                         const QPoint &origin, qreal ratio)
+{
+    int left = client.x(), width = client.width(), top = client.y(), height = client.height();
+    fitSpan(left, width, frameMargins.left(), frameMargins.right(), deviceArea.left(),
+            deviceArea.left() + deviceArea.width(), origin.x(), ratio);
+    fitSpan(top, height, frameMargins.top(), frameMargins.bottom(), deviceArea.top(),
+            deviceArea.top() + deviceArea.height(), origin.y(), ratio);
+    return QRect(left, top, width, height);
+}
+
+int screenForFrame(const QRect &frame, const QVector<QRect> &screens, int primary)
 {
     if (screens.isEmpty())
-        return frame;
-    // A frame inside a screen overlaps that one most, and moving it the least
-    // distance onto it leaves it as it is.
+        return -1;
     int target = -1;
     qint64 largest = 0;
     for (int i = 0; i < screens.size(); ++i) {
@@ -51,33 +145,86 @@ QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int prima
             target = i;
         }
     }
-    const QRect &screen = screens.at(target >= 0 ? target : std::clamp(primary, 0, int(screens.size()) - 1));
+    return target >= 0 ? target : std::clamp(primary, 0, int(screens.size()) - 1);
+}
+
+QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int primary)
+{
+    const int target = screenForFrame(frame, screens, primary);
+    if (target < 0)
+        return frame;
+    const QRect &screen = screens.at(target);
     const QSize size(int(std::min<qint64>(length(frame.left(), frame.right()), screen.width())),
                      int(std::min<qint64>(length(frame.top(), frame.bottom()), screen.height())));
-    if (target < 0) {
+    if (overlapArea(frame, screen) == 0)
         return QRect(screen.topLeft() + centredOrigin(screen.size(), size), size);
-    }
+    // A frame inside the screen moved the least distance onto it stays as it is.
     return QRect(QPoint(clampedStart(frame.left(), screen.left(), screen.right(), size.width()),
                         clampedStart(frame.top(), screen.top(), screen.bottom(), size.height())),
                  size);
 }
 
-void keepOnScreen(QWidget &window)
+namespace {
+
+// A screen as the window's frame meets it, in device pixels.
+struct ScreenRoom
+{
+    qreal ratio;
+    QPoint origin;
+    QRect deviceArea;
+    QMargins margins;       // the frame's, logical
+    QMargins deviceMargins; // the frame's, device
+};
+
+ScreenRoom roomOn(QWidget &window, const QScreen &screen)
+{
+    const qreal ratio = screen.devicePixelRatio();
+    const QPoint origin = screen.geometry().topLeft();
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    return {ratio, origin,
+            Platform::deviceWorkArea(screen).value_or(smallestDeviceArea(screen.availableGeometry(), origin, ratio)),
+            margins,
+            Platform::deviceFrameMargins(window).value_or(
+                QMargins(qRound(margins.left() * ratio), qRound(margins.top() * ratio),
+                         qRound(margins.right() * ratio), qRound(margins.bottom() * ratio)))};
+}
+
+void fitDockMinimums(DockMinimums &docks, const ScreenRoom &room)
+{
+    docks.fitInto(largestClientSize(room.deviceArea, room.deviceMargins, room.origin, room.ratio));
+}
+
+} // namespace
+
+void keepOnScreen(QMainWindow &window, DockMinimums &docks)
 {
     // The layout brings the window to its minimum size first: a geometry
     // restored smaller than that grows at the next layout, past the screen.
+    // Layouts that this one's brings about (a tool bar's, say) are done too.
     if (QLayout *layout = window.layout())
         layout->activate();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QList<QScreen *> screens = QGuiApplication::screens();
     QVector<QRect> areas;
     for (const QScreen *screen : screens)
         areas << screen->availableGeometry();
-    const QRect frame = window.frameGeometry();
-    const QRect fitted = frameOnScreen(frame, areas, screens.indexOf(QGuiApplication::primaryScreen()));
-    if (fitted == frame)
+    const int target = screenForFrame(window.frameGeometry(), areas,
+                                      screens.indexOf(QGuiApplication::primaryScreen()));
+    if (target < 0)
         return;
-    const QRect client = window.geometry();
-    const QMargins frameMargins(client.left() - frame.left(), client.top() - frame.top(),
-                                frame.right() - client.right(), frame.bottom() - client.bottom());
-    window.setGeometry(fitted.marginsRemoved(frameMargins));
+    const ScreenRoom room = roomOn(window, *screens.at(target));
+    fitDockMinimums(docks, room);
+    const QRect fitted = clientInDeviceArea(frameOnScreen(window.frameGeometry(), {areas.at(target)}, 0)
+                                                .marginsRemoved(room.margins),
+                                            room.deviceMargins, room.deviceArea, room.origin, room.ratio);
+    if (fitted != window.geometry())
+        window.setGeometry(fitted);
+}
+
+void fitDockMinimums(QMainWindow &window, DockMinimums &docks, const QScreen &screen)
+{
+    fitDockMinimums(docks, roomOn(window, screen));
 }

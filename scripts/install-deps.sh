@@ -4,7 +4,7 @@
 set -euo pipefail
 
 run_packages=(build-essential cmake qtbase5-dev qtbase5-dev-tools libqt5svg5-dev
-              libxlsxwriter-dev libudev-dev xvfb xauth)
+              libxlsxwriter-dev libudev-dev libxcb1-dev xvfb xauth)
 test_packages=(python3-openpyxl libreoffice-calc-nogui xdotool)
 bench_packages=(libbenchmark-dev libqcustomplot-dev libqt5charts5-dev python3-xlsxwriter)
 # Sanitizer and fuzz builds (clang, libFuzzer) and the Windows syntax check.

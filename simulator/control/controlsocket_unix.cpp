@@ -23,8 +23,12 @@ namespace {
 
 // A client gets this long, from its connection on, to send its command line.
 constexpr int CommandTimeoutMs = 2000;
-// Clients served at once; one more is told that the program is busy.
+// Clients served at once. As many more are taken only to be told that the
+// program is busy, once their command line is in: closing a connection with
+// its command unread would reset it, and the client would lose the answer.
+// Beyond both, connections wait in the listener's queue.
 constexpr std::size_t MaxClients = 16;
+constexpr std::size_t MaxRefused = 16;
 // Connections the system holds for the listener before it accepts them.
 constexpr int Backlog = 64;
 
@@ -51,13 +55,14 @@ void sendAll(int connection, const std::string &text)
     }
 }
 
-// One connection: what it has sent so far and until when it may send its
-// command line.
+// One connection: what it has sent so far, until when it may send its
+// command line, and whether it is only told that the program is busy.
 struct Client
 {
     int fd;
     Clock::time_point deadline;
     std::string received;
+    bool refused;
 };
 
 class ControlServer
@@ -76,8 +81,9 @@ private:
     bool receive(Client &client);
     void finish(Client &client, const std::string &reply);
     // The answer to the first line, and an error line for each line after
-    // it: one command a connection.
-    std::string answer(const std::string &received);
+    // it: one command a connection; to a refused client, that the program is
+    // busy.
+    std::string answer(const Client &client);
 
     std::mutex mutex; // start and stop
     std::thread thread;
@@ -153,7 +159,9 @@ void ControlServer::stop()
 void ControlServer::run()
 {
     for (;;) {
-        std::vector<pollfd> fds{{wake[0], POLLIN, 0}, {listener, POLLIN, 0}};
+        // The listener is polled only while there is room for one more.
+        const bool room = clients.size() < MaxClients + MaxRefused;
+        std::vector<pollfd> fds{{wake[0], POLLIN, 0}, {listener, short(room ? POLLIN : 0), 0}};
         for (const Client &client : clients)
             fds.push_back({client.fd, POLLIN, 0});
         int timeout = -1;
@@ -189,7 +197,7 @@ void ControlServer::run()
 
 void ControlServer::accept()
 {
-    for (;;) {
+    while (clients.size() < MaxClients + MaxRefused) {
         const int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (connection < 0)
             return;
@@ -200,12 +208,10 @@ void ControlServer::accept()
             close(connection);
             continue;
         }
-        Client client{connection, Clock::now() + std::chrono::milliseconds(CommandTimeoutMs), {}};
-        if (clients.size() >= MaxClients) {
-            finish(client, simctl::errorLine("the program is busy with other simctl commands; try again"));
-            continue;
-        }
-        clients.push_back(std::move(client));
+        const auto served = std::count_if(clients.begin(), clients.end(),
+                                          [](const Client &each) { return !each.refused; });
+        clients.push_back({connection, Clock::now() + std::chrono::milliseconds(CommandTimeoutMs), {},
+                           std::size_t(served) >= MaxClients});
     }
 }
 
@@ -221,7 +227,7 @@ bool ControlServer::receive(Client &client)
         if (n <= 0) {
             // The client closed its end: whatever lines it sent are answered.
             if (client.received.find('\n') != std::string::npos)
-                finish(client, answer(client.received));
+                finish(client, answer(client));
             else
                 finish(client, simctl::errorLine("the command line has no end"));
             return true;
@@ -244,12 +250,15 @@ bool ControlServer::receive(Client &client)
                                          + " bytes long"));
         return true;
     }
-    finish(client, answer(client.received));
+    finish(client, answer(client));
     return true;
 }
 
-std::string ControlServer::answer(const std::string &received)
+std::string ControlServer::answer(const Client &client)
 {
+    if (client.refused)
+        return simctl::errorLine("the program is busy with other simctl commands; try again");
+    const std::string &received = client.received;
     std::size_t end = received.find('\n');
     const simctl::ParsedCommand parsed = simctl::parseCommand(std::string_view(received).substr(0, end));
     std::string reply = parsed.command ? runCommand(*parsed.command, long(getpid()))

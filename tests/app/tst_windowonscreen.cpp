@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QDesktopWidget>
+#include <QDockWidget>
 #include <QPluginLoader>
 #include <QScreen>
 #include <QtTest>
@@ -72,6 +73,25 @@ private:
               qPrintable(rectText(available)), qPrintable(rectText(workArea)));
         QVERIFY2(available.contains(frame), when);
         QVERIFY2(workArea.contains(nativeFrame), when);
+        checkDockMinimums(when);
+    }
+
+    // The display dock keeps its fixed 430 x 320 in each direction in which
+    // the screen has room for the window's own minimum; in one without, the
+    // docks' minimums give way only as far as the window's minimum fits.
+    void checkDockMinimums(const char *when)
+    {
+        const auto *display = window->findChild<QDockWidget *>(QStringLiteral("dwLCD"));
+        QVERIFY(display);
+        QCOMPARE(display->maximumSize(), QSize(430, 320));
+        const QSize room = window->screen()->availableGeometry().size()
+                           - (window->frameGeometry().size() - window->size());
+        const QSize minimum = window->minimumSize();
+        qInfo("%s: window minimum %dx%d, display dock minimum %dx%d, room %dx%d", when, minimum.width(),
+              minimum.height(), display->minimumWidth(), display->minimumHeight(), room.width(), room.height());
+        QVERIFY2(display->minimumWidth() == 430 || minimum.width() >= room.width() - 2, when);
+        QVERIFY2(display->minimumHeight() == 320 || minimum.height() >= room.height() - 2, when);
+        QVERIFY2(display->minimumWidth() <= 430 && display->minimumHeight() <= 320, when);
     }
 
     // Closes the window, which saves its geometry, starts it again and finds
@@ -142,6 +162,12 @@ private Q_SLOTS:
         QTest::newRow("at x = 2500 on the second 1920 screen of a 3840 desktop")
             << QRect(2500, 100, 1000, 600) << 1 << 1920 << false;
         QTest::newRow("at x = 2500 on one 3840 screen") << QRect(2500, 100, 1000, 600) << 0 << 3840 << false;
+        // Against the right edge of a 1024 x 768 screen at 100 DPI (Qt's
+        // factor 1.042): each end is inside the logical screen, but the
+        // position and the width, each scaled and rounded up, end one device
+        // pixel past it.
+        QTest::newRow("x = 12, 971 wide") << QRect(12, 100, 971, 500) << 0 << 0 << false;
+        QTest::newRow("x = 300, 683 wide") << QRect(300, 100, 683, 500) << 0 << 0 << false;
     }
 
     void restoredGeometry()
@@ -160,7 +186,8 @@ private Q_SLOTS:
 
         start();
         checkOnScreen("restored");
-        if (restoredAsSaved)
+        // Unless the screen is too small for the window's minimum.
+        if (restoredAsSaved && saved.size() == saved.size().expandedTo(window->minimumSize()))
             QCOMPARE(window->geometry(), saved);
         checkNextStart();
     }

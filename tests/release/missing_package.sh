@@ -27,7 +27,10 @@ library_dir=$(dirname "$(realpath "$(sed -n 's/^[[:space:]]*libQt5Core.so.5 => \
 # taken out of the library folder; prints the program's error output and its
 # exit status.
 hide_and_start() {
-    "${namespace[@]}" bash -s "$library_dir" "$scratch/$1" "$program" "$(dpkg -L "$1" | tr '\n' ' ')" <<'EOF'
+    # By the machine's architecture: a package also installed for another one
+    # (libxcb1 for Wine's 32-bit half) is ambiguous by its name alone.
+    "${namespace[@]}" bash -s "$library_dir" "$scratch/$1" "$program" \
+        "$(dpkg -L "$1:$(dpkg --print-architecture)" | tr '\n' ' ')" <<'EOF'
 set -eu
 library_dir=$1 work=$2 program=$3 hidden=$4
 mkdir -p "$work/original" "$work/view"

@@ -399,6 +399,36 @@ private Q_SLOTS:
             QCOMPARE(readAll(fd), QByteArray("error no command line within 2 s\n"));
     }
 
+    // A listener serving as many clients as it takes tells simctl, one more,
+    // that it is busy, rather than breaking the connection. Several tries, as
+    // the refusal and simctl's command may cross in either order.
+    void fullListenerSaysBusy()
+    {
+        QList<int> silent;
+        for (int i = 0; i < 16; ++i) {
+            const int fd = connectRaw();
+            QVERIFY(fd >= 0);
+            silent << fd;
+        }
+        for (int i = 0; i < 10; ++i) {
+            const Run run = simctl({QStringLiteral("clear")});
+            QCOMPARE(run.err, QStringLiteral("simctl: the program is busy with other simctl commands; try again\n"));
+            QCOMPARE(run.exitCode, 2);
+        }
+        // As many more held as well: the next one waits in the queue until
+        // the first ones are dropped, and is then served.
+        for (int i = 0; i < 16; ++i) {
+            const int fd = connectRaw();
+            QVERIFY(fd >= 0);
+            silent << fd;
+        }
+        const Run queued = simctl({QStringLiteral("clear")});
+        QCOMPARE(queued.err, QString());
+        QCOMPARE(queued.out, QStringLiteral("no call fails any more\n"));
+        for (const int fd : qAsConst(silent))
+            close(fd);
+    }
+
     // A program that never takes the connection (its queue is full) leaves
     // simctl waiting no longer than its time-out.
     void connectTimesOut()

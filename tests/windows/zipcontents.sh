@@ -2,7 +2,9 @@
 # The zip as shipped: one folder named after the version, holding the files
 # of the folder the installer is built from, no more and no fewer; its
 # README.txt, with Windows line ends, gives the version, names every file and
-# folder beside it and tells what a user must know before the first start.
+# folder beside it and tells what a user must know before the first start,
+# and what Export (Excel, and the program's words without it) and the Manual
+# button (a PDF viewer) need.
 # Usage: zipcontents.sh <zip> <package folder> <version>
 set -euo pipefail
 zip=$1 package=$2 version=$3
@@ -24,7 +26,8 @@ for entry in "$package"/*; do
     grep -qF "$(basename "$entry")" <<<"$text" || fail "README.txt does not name $(basename "$entry")"
 done
 for topic in "administrator rights" "options.xml beside meterview.exe" SIMULATED "meterview-$version-win32.msi" \
-        "in place of the simulated one" "in place of meter.dll"; do
+        "in place of the simulated one" "in place of meter.dll" "Microsoft Excel, which must be installed" \
+        "The datas is exported failed, your computer may not have installed excel." "needs a PDF viewer"; do
     grep -qF "$topic" <<<"$(tr '\n' ' ' <<<"$text" | tr -s ' ')" || fail "README.txt does not tell \"$topic\""
 done
 echo "$(zipinfo -1 "$zip" | grep -vc '/$') files in $name/, README.txt names each of them"
