@@ -244,6 +244,40 @@ private Q_SLOTS:
         QCOMPARE(line.instrument.storedReadings(), 6);
     }
 
+    // While browsing (the programme's fourth phase, after the tests at 500 V
+    // and 100 V have stored theirs) the instrument shows its memory newest
+    // first, two seconds a reading, each as it was kept.
+    void browsingShowsTheMemoryNewestFirst()
+    {
+        Line line(quiet(1));
+        line.command(StartStream);
+        line.run(115'000);
+        QCOMPARE(line.instrument.storedReadings(), 7);
+        const auto browsing = line.run(10'000);
+        std::vector<int> order;
+        std::vector<Measurement> shown;
+        for (const Measurement &m : browsing) {
+            QVERIFY(m.recallActive);
+            QCOMPARE(m.source, 1);
+            if (order.empty() || order.back() != m.recallLocation) {
+                order.push_back(m.recallLocation);
+                shown.push_back(m);
+            }
+        }
+        QCOMPARE(order, (std::vector<int>{7, 6, 5, 4, 3}));
+        QVERIFY(browsing.size() >= 15); // two seconds each, a reading every 500 ms
+
+        line.command(StopStream);
+        line.run(200);
+        line.command(SendStored);
+        const auto memory = line.run(2000);
+        QCOMPARE(memory.size(), std::size_t(7));
+        for (Measurement m : shown) {
+            m.source = 0;
+            QVERIFY(encodeMeasurement(m) == encodeMeasurement(memory[std::size_t(m.recallLocation - 1)]));
+        }
+    }
+
     void lineNoiseIsDropped()
     {
         Hx402rInstrument::Options options = quiet(1000);
