@@ -93,6 +93,28 @@ private Q_SLOTS:
         QVERIFY(line.run(100).size() <= 2);
     }
 
+    // With the clock fifty times faster the line, not the clock, sets the
+    // pace: a reading goes out each time the line is free again, every 3.5 s
+    // of the instrument's clock (a frame's 61 ms on the line is 3.1 s, the
+    // next tick of 500 ms comes after it), not in bunches where the bridge
+    // reads, every 100 ms (5 s of the clock).
+    void readingsSpreadOverTheLine()
+    {
+        Line line(quiet(50));
+        line.command(StartStream);
+        const auto readings = line.run(InstrumentScenario::cycleMs() / 50);
+        QVERIFY(readings.size() > 250);
+        const auto seconds = [](const Measurement &m) {
+            return (m.meterTime.day * 24 + m.meterTime.hour) * 3600 + m.meterTime.minute * 60 + m.meterTime.second;
+        };
+        std::set<int> gaps;
+        for (std::size_t i = 1; i < readings.size(); ++i) {
+            if (!readings[i].recallActive && !readings[i - 1].recallActive)
+                gaps.insert(seconds(readings[i]) - seconds(readings[i - 1]));
+        }
+        QCOMPARE(gaps, (std::set<int>{3, 4})); // 3.5 s, in whole seconds
+    }
+
     static double amperes(const Measurement &m)
     {
         const double scale = m.currentPrefix == 'p' ? 1e-12 : m.currentPrefix == 'n' ? 1e-9
