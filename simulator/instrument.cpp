@@ -35,16 +35,27 @@ std::string Hx402rInstrument::take(std::size_t maxBytes, std::int64_t nowMs)
 {
     instrumentMs(nowMs);
     const auto period = std::max<std::int64_t>(1, std::llround(LivePeriodMs / m_options.timeScale));
+    // The line carried maxBytes, evenly, since the last take. A live reading
+    // is made at a tick of the clock when the line has sent all that was
+    // queued before it, and the ticks while it is busy make none: the
+    // readings go out as the line frees up, spread over its time, and the
+    // ones it cannot carry are never made, so nothing piles up.
+    const std::int64_t since = std::min(m_lastTakeMs.value_or(nowMs), nowMs);
+    const double msPerByte = maxBytes > 0 && nowMs > since ? double(nowMs - since) / double(maxBytes) : -1.0;
     while (m_streaming && nowMs >= m_nextLiveMs) {
-        if (m_line.size() >= maxBytes) {
-            // The line is busy until now: the readings it cannot carry are
-            // never made, so nothing piles up.
+        if (msPerByte < 0) { // no line time: nothing goes out
             m_nextLiveMs += ((nowMs - m_nextLiveMs) / period + 1) * period;
             break;
         }
-        sendLiveReading(m_nextLiveMs);
-        m_nextLiveMs += period;
+        const double idleMs = double(since) + double(m_line.size()) * msPerByte;
+        if (double(m_nextLiveMs) >= idleMs) {
+            sendLiveReading(m_nextLiveMs);
+            m_nextLiveMs += period;
+        } else {
+            m_nextLiveMs += std::int64_t(std::ceil((idleMs - double(m_nextLiveMs)) / double(period))) * period;
+        }
     }
+    m_lastTakeMs = nowMs;
     const std::size_t n = std::min(maxBytes, m_line.size());
     std::string out = m_line.substr(0, n);
     m_line.erase(0, n);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@
 // The simulated HX402R at the far end of the bridge. It speaks the link
 // protocol of hx402rprotocol.h: after StartStream it sends a live reading of
 // its programme (instrumentscenario.h) every 500 ms of its own clock, as far
-// as the line carries them; readings the line has no room for are skipped;
+// as the line carries them: at a tick while the line is still sending the
+// reading before, none is made, so readings are spread over the line's time;
 // StopStream ends that; SendStored sends its memory (source 0) from the
 // location asked for on, oldest first, and then StoredEnd with the number of
 // readings in memory. Each insulation test stores its final reading in the
@@ -74,6 +76,7 @@ private:
     std::int64_t m_startMs = 0;
     bool m_streaming = false;
     std::int64_t m_nextLiveMs = 0;
+    std::optional<std::int64_t> m_lastTakeMs;
     std::int64_t m_lastStoredPhase = -1;
     std::int64_t m_storeShownPhase = -1;
     std::int64_t m_storeShownUntilMs = 0; // instrument time

@@ -28,6 +28,9 @@ public:
                                  std::chrono::milliseconds retryPause = ComRetryBudget::defaultPause);
     ~ComAutomationObject() override;
 
+    // The retry budget that this object shares with its sub-objects.
+    std::chrono::milliseconds retryBudget() const { return budget->total(); }
+
     // Starts the server registered for the ProgID, e.g. "Excel.Application".
     bool setControl(const QString &name) override;
     QVariant dynamicCall(const char *member, const QVariantList &args = {}, bool *ok = nullptr) override;

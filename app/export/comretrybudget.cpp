@@ -3,7 +3,8 @@
 #include <algorithm>
 
 ComRetryBudget::ComRetryBudget(std::chrono::milliseconds total, std::chrono::milliseconds pause)
-    : left(total)
+    : whole(total)
+    , left(total)
     , pause(pause)
 {
 }

@@ -27,7 +27,11 @@ public:
 
     static bool isRejection(HRESULT result);
 
+    // The time it was made with.
+    std::chrono::milliseconds total() const { return whole; }
+
 private:
+    std::chrono::milliseconds whole;
     std::chrono::steady_clock::duration left;
     std::chrono::milliseconds pause;
 };

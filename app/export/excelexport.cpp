@@ -37,6 +37,17 @@ void ExcelExport::call(const std::unique_ptr<IAutomationObject> &object, const c
         object->dynamicCall(member, args);
 }
 
+// A call that writes part of the table: when it fails (a busy server that
+// outlasted the retries, say), the workbook lacks that part, and the run is
+// incomplete.
+void ExcelExport::write(IAutomationObject *object, const char *member, const QVariantList &args)
+{
+    bool ok = false;
+    if (object)
+        object->dynamicCall(member, args, &ok);
+    complete = complete && ok;
+}
+
 // Excel's SaveAs returns nothing, so its result alone cannot tell a saved
 // workbook from a failed one: a call that raised no error and left a new,
 // non-empty file at the path counts as saved as well as one that returns true.
@@ -70,7 +81,7 @@ ExcelExport::Outcome ExcelExport::run(const QAbstractItemModel &model, const QSt
 
     for (int k = 0; k < headers.size(); ++k) {
         cells.push_back(query(worksheet, "Cells(int,int)", {1, k + 1}));
-        call(cells.back(), "Value", {QVariant(headers.at(k))});
+        write(cells.back().get(), "Value", {QVariant(headers.at(k))});
     }
 
     const int rows = model.rowCount(QModelIndex());
@@ -81,10 +92,9 @@ ExcelExport::Outcome ExcelExport::run(const QAbstractItemModel &model, const QSt
                                {QString(pattern).arg(column).arg(rows + 1)}));
         return ranges.back().get();
     };
-    if (IAutomationObject *dates = range(QStringLiteral("B2:%1%2"), QLatin1Char('B')))
-        dates->dynamicCall("SetNumberFormat(const QString&)", {QStringLiteral("yyyy-MM-dd hh:mm:ss")});
-    if (IAutomationObject *texts = range(QStringLiteral("C2:%1%2"), last))
-        texts->dynamicCall("SetNumberFormat(const QString&)", {QStringLiteral("@")});
+    write(range(QStringLiteral("B2:%1%2"), QLatin1Char('B')), "SetNumberFormat(const QString&)",
+          {QStringLiteral("yyyy-MM-dd hh:mm:ss")});
+    write(range(QStringLiteral("C2:%1%2"), last), "SetNumberFormat(const QString&)", {QStringLiteral("@")});
 
     QVariantList rowList;
     rowList.reserve(rows);
@@ -95,8 +105,9 @@ ExcelExport::Outcome ExcelExport::run(const QAbstractItemModel &model, const QSt
             cellList.append(model.index(r, c).data(Qt::DisplayRole));
         rowList.append(QVariant(cellList));
     }
-    if (IAutomationObject *data = range(QStringLiteral("A2:%1%2"), last))
-        data->setProperty("Value", QVariant(rowList));
+    IAutomationObject *data = range(QStringLiteral("A2:%1%2"), last);
+    const bool dataWritten = data && data->setProperty("Value", QVariant(rowList));
+    complete = complete && dataWritten;
 
     // A workbook that lacks part of the table is not saved: it would be reported
     // as a failure, so it must not be left at the user's path either.

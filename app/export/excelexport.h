@@ -34,6 +34,7 @@ private:
                                              const char *member, const QVariantList &args = {});
     void call(const std::unique_ptr<IAutomationObject> &object, const char *member,
               const QVariantList &args = {});
+    void write(IAutomationObject *object, const char *member, const QVariantList &args);
     bool saveAs(const QString &fileName);
 
     // Declared parent first, so that destruction frees the ranges and cells

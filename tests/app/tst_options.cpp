@@ -9,10 +9,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPluginLoader>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <functional>
@@ -35,6 +38,25 @@ private:
     static T *field(OptionDialog *dialog, const char *name)
     {
         return dialog->findChild<T *>(QLatin1String(name));
+    }
+
+    // What a cell of the layout holds: a field by its name, a label by its
+    // text, and the cell's alignment when it has one.
+    static QString described(QLayoutItem *item)
+    {
+        if (!item)
+            return QStringLiteral("-");
+        if (item->spacerItem())
+            return item->expandingDirections() == Qt::Horizontal ? QStringLiteral("stretch") : QStringLiteral("spacer");
+        const QWidget *widget = item->widget();
+        QString text = widget->objectName();
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            text = QStringLiteral("QLabel ") + label->text();
+        if (item->alignment() == Qt::AlignRight)
+            text += QStringLiteral(", right");
+        else if (item->alignment())
+            text += QStringLiteral(", aligned 0x%1").arg(int(item->alignment()), 0, 16);
+        return text;
     }
 
     static QStringList fillCalls()
@@ -66,16 +88,64 @@ private Q_SLOTS:
         QCOMPARE(field<QCheckBox>(&dialog, "infiniteBox")->text(), QStringLiteral("Infinite"));
         QCOMPARE(field<QPushButton>(&dialog, "okButton")->text(), QStringLiteral("Ok"));
         QCOMPARE(field<QPushButton>(&dialog, "cancelButton")->text(), QStringLiteral("Cancel"));
-        QStringList labels;
-        for (const QLabel *label : dialog.findChildren<QLabel *>())
-            labels << label->text();
-        QCOMPARE(labels, (QStringList{"Sample points", "Sample rate", "Skip repeat reading"}));
-
         auto *infinite = field<QCheckBox>(&dialog, "infiniteBox");
         infinite->setChecked(true);
         QVERIFY(!points->isEnabled());
         infinite->setChecked(false);
         QVERIFY(points->isEnabled());
+    }
+
+    // The grid of labels and fields over the row of buttons, each widget in
+    // its place, with its alignment and no size of its own: the dialog takes
+    // the size of its layout.
+    void dialogLayout()
+    {
+        OptionDialog dialog(nullptr);
+        QCOMPARE(dialog.windowFlags(), QDialog().windowFlags());
+        auto *column = qobject_cast<QVBoxLayout *>(dialog.layout());
+        QVERIFY(column);
+        QCOMPARE(column->count(), 2);
+        auto *grid = qobject_cast<QGridLayout *>(column->itemAt(0)->layout());
+        auto *buttons = qobject_cast<QHBoxLayout *>(column->itemAt(1)->layout());
+        QVERIFY(grid && buttons);
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->columnCount(), 3);
+        QStringList cells;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            for (int col = 0; col < grid->columnCount(); ++col) {
+                QLayoutItem *item = grid->itemAtPosition(row, col);
+                if (item) {
+                    int r, c, rowSpan, columnSpan;
+                    grid->getItemPosition(grid->indexOf(item->widget()), &r, &c, &rowSpan, &columnSpan);
+                    QCOMPARE(QSize(columnSpan, rowSpan), QSize(1, 1));
+                }
+                cells << described(item);
+            }
+        }
+        QCOMPARE(cells, (QStringList{"QLabel Sample points, right", "samplePointsBox", "infiniteBox",
+                                     "QLabel Sample rate, right", "sampleRateBox", "-",
+                                     "QLabel Skip repeat reading, right", "skipRepeatBox", "-"}));
+        QStringList row;
+        for (int i = 0; i < buttons->count(); ++i)
+            row << described(buttons->itemAt(i));
+        QCOMPARE(row, (QStringList{"stretch", "okButton", "cancelButton"}));
+
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.size(), dialog.sizeHint());
+        QCOMPARE(dialog.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        for (const QWidget *widget : dialog.findChildren<QWidget *>()) {
+            QCOMPARE(widget->minimumSize(), QSize(0, 0));
+            QCOMPARE(widget->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        }
+        // As shown: each label as wide as its text, at the right of its cell;
+        // the buttons at the right of their row.
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            const QWidget *label = grid->itemAtPosition(r, 0)->widget();
+            QCOMPARE(label->width(), label->sizeHint().width());
+            QCOMPARE(label->geometry().right(), grid->cellRect(r, 0).right());
+        }
+        QCOMPARE(field<QPushButton>(&dialog, "cancelButton")->geometry().right(), buttons->geometry().right());
     }
 
     void optionsAction_data()

@@ -21,11 +21,12 @@ if [ -z "${MV_LOGPIXELS_DISPLAY:-}" ]; then
 fi
 
 # The copy is made once and then reused; made under another name and
-# renamed, so an interrupted copy is never taken for a prefix.
+# renamed, so an interrupted copy is never taken for a prefix. The suite's
+# tests run in the prefix meanwhile.
 prefix=$base-dpi
 if [ ! -f "$prefix/system.reg" ]; then
     rm -rf "$prefix.new"
-    cp -a "$base" "$prefix.new"
+    bash "$(dirname "$0")/../support/copyprefix.sh" "$base" "$prefix.new"
     rm -rf "$prefix"
     mv "$prefix.new" "$prefix"
 fi

@@ -50,6 +50,7 @@ public Q_SLOTS:
             return;
         }
         seen = count;
+        countRound(page);
         QStringList row;
         for (int column = 0; column < table(view)->columnCount(); ++column)
             row << cell(view, count - 1, column);
@@ -79,6 +80,35 @@ private:
     QList<Snapshot> snapshots;
     int rowsSeen = 0;
     int voltRowsSeen = 0;
+    // The rounds of the instrument's programme that the window has shown:
+    // each begins with its test at 500 V, after the test at 250 V that ends
+    // the round before (the stored readings shown while browsing the memory
+    // aside).
+    int roundsShown = 0;
+    QString lastTestShown;
+
+    void countRound(int page)
+    {
+        const QLabel *store = child<QLabel>("lblStoreNum");
+        if (page != 0 || (store->isVisibleTo(window.get()) && store->text().startsWith(QLatin1String("Load"))))
+            return;
+        const QString test = text("lblH3");
+        if (test == QLatin1String("SET 500V") && !lastTestShown.isEmpty() && lastTestShown != test)
+            ++roundsShown;
+        lastTestShown = test;
+    }
+
+    // Waits until the awaited state holds. Every kind of reading the
+    // programme has comes once a round, so the state can no longer come once
+    // the window has shown a whole round since the wait began (two starts of
+    // a round), or once recording has stopped; how long that takes is the
+    // machine's affair. Only when readings stop coming does the wait end
+    // after its 90 s.
+    bool awaitWithinARound(const std::function<bool()> &awaited, const std::function<bool()> &stopped)
+    {
+        const int start = roundsShown;
+        return awaitUnless(awaited, [&] { return stopped() || roundsShown - start >= 2; }, 90000);
+    }
 
     // Every "key=pattern" of the list matches the snapshot's text in whole.
     static bool matches(const Snapshot &shot, const QStringList &conditions, QString *failed = nullptr)
@@ -232,15 +262,13 @@ private Q_SLOTS:
                     .match(text("lblDatetime")).hasMatch());
 
         // The programme moves on to mains voltage: the voltage page and table.
-        // A Connect that a loaded machine made late can miss this cycle's
-        // mains phase; the next cycle's comes within 20 s.
         const auto mainsRows = [this] {
             int count = 0;
             for (int row = 0; row < rows("tvVolt"); ++row)
                 count += cell("tvVolt", row, 3) == QLatin1String("VAC");
             return count;
         };
-        QVERIFY(awaitUnless([&] { return mainsRows() > 0; }, [this] { return recordingStopped("tvVolt"); }, 30000));
+        QVERIFY(awaitWithinARound([&] { return mainsRows() > 0; }, [this] { return recordingStopped("tvVolt"); }));
         QVERIFY(charted("chartVolt"));
         QVERIFY(pages.contains({1}));
         QVERIFY(awaitUnless([&] { return !firstShot({"page=1", "voltUnit=VAC"}).isEmpty(); },
@@ -259,7 +287,7 @@ private Q_SLOTS:
                 && params->isVisibleTo(window.get()) && params->item(1, 1)->text() == QStringLiteral("500 M")
                 && QRegularExpression(QStringLiteral("^\\d+m\\d+s$")).match(params->item(0, 1)->text()).hasMatch();
         };
-        QVERIFY(awaitUnless(timedTestShown, [this] { return !dmm->isOpen(); }, 20000));
+        QVERIFY(awaitWithinARound(timedTestShown, [this] { return !dmm->isOpen(); }));
     }
 
     // Every kind of reading of the instrument's programme, as the panel and
@@ -329,7 +357,6 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, pick);
         QFETCH(QStringList, expect);
-        // One round of the programme takes about 20 s at this time scale.
         auto picked = [&] {
             QList<Snapshot> out;
             for (const Snapshot &shot : qAsConst(snapshots)) {
@@ -338,7 +365,7 @@ private Q_SLOTS:
             }
             return out;
         };
-        QVERIFY(awaitUnless([&] { return !picked().isEmpty(); }, [this] { return bothRecordingsStopped(); }, 40000));
+        QVERIFY(awaitWithinARound([&] { return !picked().isEmpty(); }, [this] { return bothRecordingsStopped(); }));
         for (const Snapshot &shot : picked()) {
             QString failed;
             QVERIFY2(matches(shot, expect, &failed), qPrintable(failed));

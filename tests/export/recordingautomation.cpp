@@ -33,7 +33,7 @@ QVariant RecordingAutomation::dynamicCall(const char *member, const QVariantList
     recorder.calls.append({name, QStringLiteral("dynamicCall"), QString::fromLatin1(member), args});
     const bool saveAs = QString::fromLatin1(member).startsWith(QLatin1String("SaveAs("));
     if (ok)
-        *ok = !(saveAs && recorder.saveAsRaises);
+        *ok = !(saveAs && recorder.saveAsRaises) && !recorder.failingObjects.contains(name);
     if (!saveAs)
         return QVariant();
     if (!recorder.saveAsWrites.isNull()) {
@@ -48,7 +48,7 @@ QVariant RecordingAutomation::dynamicCall(const char *member, const QVariantList
 bool RecordingAutomation::setProperty(const char *property, const QVariant &value)
 {
     recorder.calls.append({name, QStringLiteral("setProperty"), QString::fromLatin1(property), {value}});
-    return true;
+    return !recorder.failingObjects.contains(name);
 }
 
 std::unique_ptr<IAutomationObject> RecordingAutomation::querySubObject(const char *member, const QVariantList &args)

@@ -29,6 +29,7 @@ public:
     bool saveAsRaises = false;  // SaveAs reports that the server raised an error
     QByteArray saveAsWrites;    // written at SaveAs's path unless null
     QSet<QString> missingObjects; // queries, by name, that give no object
+    QSet<QString> failingObjects; // objects, by name, whose calls and property writes fail
 
     // A factory of recording application objects for setAutomationFactory.
     AutomationFactory factory();

@@ -186,7 +186,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR *names, UINT count, LCID, DISPID *ids) override
     {
-        if (server.rejectLookups && server.rejects(QString::fromWCharArray(names[0])))
+        if (server.rejectLookups && server.rejects(name, QString::fromWCharArray(names[0])))
             return server.rejection;
         for (UINT i = 0; i < count; ++i)
             ids[i] = DISPID_UNKNOWN;
@@ -206,7 +206,7 @@ public:
     {
         if (id < 1 || id > members.size())
             return DISP_E_MEMBERNOTFOUND;
-        if (server.rejects(QLatin1String(members.at(id - 1).name)))
+        if (server.rejects(name, QLatin1String(members.at(id - 1).name)))
             return server.rejection;
         const Member &member = members.at(id - 1);
         const QString spelling = spellings.value(id, QLatin1String(member.name));
@@ -402,9 +402,9 @@ void TestExcelServer::stop()
     removeKeys();
 }
 
-bool TestExcelServer::rejects(const QString &member)
+bool TestExcelServer::rejects(const QString &object, const QString &member)
 {
-    if (!inBurst(member) && !rejectsByCount(member))
+    if (!inBurst(object, member) && !rejectsByCount(member))
         return false;
     ++rejected;
     Sleep(DWORD(rejectionTakes.count()));
@@ -420,19 +420,21 @@ bool TestExcelServer::rejectsByCount(const QString &member)
     return true;
 }
 
-void TestExcelServer::rejectInBursts(const QStringList &members, std::chrono::milliseconds length)
+void TestExcelServer::rejectInBursts(const QStringList &members, std::chrono::milliseconds length, Bursts per)
 {
     burstMembers = members;
     burstLength = length;
+    burstsPer = per;
     burstStarts.clear();
 }
 
-bool TestExcelServer::inBurst(const QString &member)
+bool TestExcelServer::inBurst(const QString &object, const QString &member)
 {
     if (!burstMembers.contains(member, Qt::CaseInsensitive))
         return false;
+    const QString key = (burstsPer == Bursts::EachObject ? object + QLatin1Char('/') : QString()) + member.toLower();
     const auto now = std::chrono::steady_clock::now();
-    const auto start = burstStarts.insert(member.toLower(), burstStarts.value(member.toLower(), now));
+    const auto start = burstStarts.insert(key, burstStarts.value(key, now));
     return now - *start < burstLength;
 }
 

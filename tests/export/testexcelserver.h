@@ -62,9 +62,11 @@ public:
     // How long the server takes to answer a call with rejection.
     std::chrono::milliseconds rejectionTakes{0};
     // Busy in bursts as well: the first call of each of these members starts
-    // a burst of that length, in which every call of the member is rejected.
-    // No members, no bursts.
-    void rejectInBursts(const QStringList &members, std::chrono::milliseconds length);
+    // a burst of that length, in which every call of the member is rejected;
+    // with EachObject, the first call on each object starts that object's
+    // burst. No members, no bursts.
+    enum class Bursts { Server, EachObject };
+    void rejectInBursts(const QStringList &members, std::chrono::milliseconds length, Bursts per = Bursts::Server);
     QVariant saveAsResult;     // a bool or an int; no value when invalid
     bool saveAsRaises = false; // raises an error after it wrote the file
     QByteArray saveAsWrites = "test workbook"; // written at the path unless null
@@ -83,14 +85,17 @@ private:
     std::thread thread;
     HANDLE stopRequest = nullptr;
     void removeKeys();
-    // Whether the server is busy for the call of member that has just come in.
-    bool rejects(const QString &member);
+    // Whether the server is busy for the call of member on the object of
+    // that name that has just come in.
+    bool rejects(const QString &object, const QString &member);
     bool rejectsByCount(const QString &member);
-    bool inBurst(const QString &member);
+    bool inBurst(const QString &object, const QString &member);
 
     QStringList burstMembers;
     std::chrono::milliseconds burstLength{0};
-    QHash<QString, std::chrono::steady_clock::time_point> burstStarts; // by member, in lower case
+    Bursts burstsPer = Bursts::Server;
+    // by member in lower case, after the object's name and a slash for EachObject
+    QHash<QString, std::chrono::steady_clock::time_point> burstStarts;
 
     HKEY keysRoot = nullptr; // where this server wrote its keys, the only ones it removes
     std::atomic<int> alive{0};

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(TestExcelServer::Bursts)
+
 using namespace ExportExpectations;
 using namespace ExportFixtures;
 
@@ -211,23 +213,44 @@ private Q_SLOTS:
         QVERIFY(server.rejectCalls > 0); // still busy when the export gave up
     }
 
-    // A server busy in bursts on the objects the export asks for, 2.4 s of
-    // rejections in all, each taking a while: the rejected calls' own time
-    // counts against the budget as well as the pauses, so the export gives up
-    // once 2 s are spent in all, also when it makes the calls again at once.
+    // A server busy in bursts, each rejection taking a while, for more than
+    // the budget in all: on the chain of objects the export asks for
+    // (Workbooks, Sheets, Range: 2.4 s), or on each of the sibling Range
+    // objects of the sheet (nine of them, 3.6 s). The rejected calls' own time
+    // counts against the budget as well as the pauses, and every object the
+    // export gets draws on the one budget, so the export gives up once 2 s are
+    // spent in all, also when it makes the calls again at once.
     void busyInBursts_data()
     {
+        QTest::addColumn<QStringList>("members");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<TestExcelServer::Bursts>("per");
         QTest::addColumn<int>("pause");
-        QTest::newRow("pause 100 ms") << 100;
-        QTest::newRow("no pause") << 0;
+        const QStringList chain{"Workbooks", "Sheets", "Range"};
+        QTest::newRow("chain, pause 100 ms") << chain << 800 << TestExcelServer::Bursts::Server << 100;
+        QTest::newRow("chain, no pause") << chain << 800 << TestExcelServer::Bursts::Server << 0;
+        QTest::newRow("sibling ranges")
+            << QStringList{"Value", "NumberFormat"} << 400 << TestExcelServer::Bursts::EachObject << 100;
     }
 
     void busyInBursts()
     {
+        QFETCH(QStringList, members);
+        QFETCH(int, length);
+        QFETCH(TestExcelServer::Bursts, per);
         QFETCH(int, pause);
         server.rejectionTakes = std::chrono::milliseconds(50);
-        server.rejectInBursts({"Workbooks", "Sheets", "Range"}, std::chrono::milliseconds(800));
+        server.rejectInBursts(members, std::chrono::milliseconds(length), per);
         verifyExportGivesUpAfter(std::chrono::milliseconds(2000), std::chrono::milliseconds(pause));
+    }
+
+    // The program's own client waits for a busy Excel half a minute in all.
+    void programsBudget()
+    {
+        const std::unique_ptr<IAutomationObject> object = createPlatformAutomationObject();
+        const auto *client = dynamic_cast<const ComAutomationObject *>(object.get());
+        QVERIFY(client);
+        QCOMPARE(qint64(client->retryBudget().count()), qint64(30000));
     }
 
     // With no server under the ProgID the user learns that Excel is missing.

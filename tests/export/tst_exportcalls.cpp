@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace ExportExpectations;
 using namespace ExportFixtures;
 
@@ -160,6 +162,32 @@ private Q_SLOTS:
         for (const AutomationCall &call : recorder.calls)
             QVERIFY2(call.object != missing, qPrintable(describe(call)));
         QCOMPARE(callsOf(recorder.calls, QStringLiteral("Close(Boolean)")).size(), closed ? 1 : 0);
+        QCOMPARE(recorder.calls.last().member, QStringLiteral("Quit(void)"));
+        QCOMPARE(recorder.alive, 0);
+    }
+
+    // A write of part of the table that fails (a busy server that outlasted
+    // the retries): the calls go on, but the workbook, which lacks that part,
+    // is not saved, and the user learns that the export failed.
+    void failedWriteFailsWithoutSaving_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("header cell") << QStringLiteral("Cells(1,3)");
+        QTest::newRow("date format") << QStringLiteral("Range(B2:B4)");
+        QTest::newRow("text format") << QStringLiteral("Range(C2:F4)");
+        QTest::newRow("data") << QStringLiteral("Range(A2:F4)");
+    }
+
+    void failedWriteFailsWithoutSaving()
+    {
+        QFETCH(QString, failing);
+        recorder.failingObjects.insert(failing);
+        const auto model = tableModel(resistanceRows(3), 6);
+        verifyMessage(runExport(*model, resistanceHeaders(), fileName()), failedText);
+        QVERIFY(callsOf(recorder.calls, saveAsMember).isEmpty());
+        QVERIFY(std::any_of(recorder.calls.begin(), recorder.calls.end(),
+                            [&](const AutomationCall &call) { return call.object == failing; }));
+        QCOMPARE(callsOf(recorder.calls, QStringLiteral("Close(Boolean)")).size(), 1);
         QCOMPARE(recorder.calls.last().member, QStringLiteral("Quit(void)"));
         QCOMPARE(recorder.alive, 0);
     }

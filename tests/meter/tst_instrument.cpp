@@ -1,6 +1,8 @@
 #include <framedecoder.h>
 #include <instrument.h>
 
+#include <QDate>
+#include <QMap>
 #include <QtTest>
 
 #include <cmath>
@@ -93,6 +95,28 @@ private Q_SLOTS:
         QVERIFY(line.run(100).size() <= 2);
     }
 
+    // With the clock fifty times faster the line, not the clock, sets the
+    // pace: a reading goes out each time the line is free again, every 3.5 s
+    // of the instrument's clock (a frame's 61 ms on the line is 3.1 s, the
+    // next tick of 500 ms comes after it), not in bunches where the bridge
+    // reads, every 100 ms (5 s of the clock).
+    void readingsSpreadOverTheLine()
+    {
+        Line line(quiet(50));
+        line.command(StartStream);
+        const auto readings = line.run(InstrumentScenario::cycleMs() / 50);
+        QVERIFY(readings.size() > 250);
+        const auto seconds = [](const Measurement &m) {
+            return (m.meterTime.day * 24 + m.meterTime.hour) * 3600 + m.meterTime.minute * 60 + m.meterTime.second;
+        };
+        std::set<int> gaps;
+        for (std::size_t i = 1; i < readings.size(); ++i) {
+            if (!readings[i].recallActive && !readings[i - 1].recallActive)
+                gaps.insert(seconds(readings[i]) - seconds(readings[i - 1]));
+        }
+        QCOMPARE(gaps, (std::set<int>{3, 4})); // 3.5 s, in whole seconds
+    }
+
     static double amperes(const Measurement &m)
     {
         const double scale = m.currentPrefix == 'p' ? 1e-12 : m.currentPrefix == 'n' ? 1e-9
@@ -180,6 +204,108 @@ private Q_SLOTS:
                 || readings.back().meterTime.minute != readings.front().meterTime.minute);
     }
 
+    // What the programme shows at a moment, in the manual's terms.
+    static QString described(const InstrumentScenario::Moment &moment)
+    {
+        const Measurement &m = moment.measurement;
+        if (moment.browseStep >= 0)
+            return QStringLiteral("browsing");
+        if (m.kind == 1)
+            return m.dc ? (m.value() < 0 ? QStringLiteral("-DC") : QStringLiteral("DC")) : QStringLiteral("AC");
+        QString text = QStringLiteral("%1 V").arg(m.setVoltage);
+        if (m.comparatorActive)
+            text += QStringLiteral(", limit %1 %2").arg(m.limitDigits).arg(m.limitUnit == 1 ? "G" : "M");
+        if (m.timerActive)
+            text += QStringLiteral(", timed");
+        return text;
+    }
+
+    // The programme's steps in the manual's order and lengths, a round of
+    // about 16 minutes, over and over.
+    void programmeSteps_data()
+    {
+        QTest::addColumn<int>("start"); // seconds into the round
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("shows");
+        const std::pair<int, const char *> steps[] = {
+            {65, "500 V, limit 100 M"}, {20, "AC"}, {30, "100 V, limit 100 M"}, {10, "browsing"},
+            {60, "5000 V, limit 500 G"}, {10, "-DC"}, {630, "1000 V, limit 500 M, timed"}, {20, "DC"},
+            {75, "2500 V"}, {65, "250 V, limit 100 M"}};
+        int start = 0;
+        for (const auto &step : steps) {
+            QTest::addRow("%d s: %s", start, step.second) << start << step.first << QString::fromLatin1(step.second);
+            start += step.first;
+        }
+    }
+
+    void programmeSteps()
+    {
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(QString, shows);
+        QCOMPARE(InstrumentScenario::cycleMs(), std::int64_t(985'000));
+        const InstrumentScenario scenario(1'767'225'600);
+        for (const std::int64_t round : {0, 3}) {
+            const std::int64_t at = round * InstrumentScenario::cycleMs() + start * 1000;
+            const auto first = scenario.at(at);
+            const auto last = scenario.at(at + length * 1000 - 1);
+            QCOMPARE(described(first), shows);
+            QCOMPARE(described(last), shows);
+            QCOMPARE(last.phaseNumber, first.phaseNumber);
+            QCOMPARE(scenario.at(at + length * 1000).phaseNumber, first.phaseNumber + 1);
+        }
+    }
+
+    // The moments the manual names within the steps: the ramp with its
+    // Invalid verdict, the absorption ratio from 60 s, the polarization index
+    // from 600 s, over the range after 37 s at 5000 V, Fail for the first 36 s
+    // at 250 V, the store in each test's last 3 seconds.
+    void programmeMoments_data()
+    {
+        QTest::addColumn<double>("second"); // into the round
+        QTest::addColumn<QString>("shows");
+        const auto row = [](double second, const char *shows) {
+            QTest::addRow("%.1f s: %s", second, shows) << second << QString::fromLatin1(shows);
+        };
+        row(1.5, "ramping, Invalid");
+        row(3.5, "Pass");
+        row(59.5, "no absorption ratio");
+        row(60.5, "absorption ratio");
+        row(61.5, "not storing");
+        row(62.5, "storing");
+        row(100.5, "Fail"); // 100 V on the damp cable
+        row(125 + 35.5, "in range");
+        row(125 + 37.5, "OL");
+        row(195 + 599.5, "no polarization index");
+        row(195 + 600.5, "polarization index");
+        row(920 + 35.5, "Fail");
+        row(920 + 36.5, "Pass");
+        row(984.5, "storing");
+    }
+
+    void programmeMoments()
+    {
+        QFETCH(double, second);
+        QFETCH(QString, shows);
+        const auto moment = InstrumentScenario(1'767'225'600).at(std::int64_t(second * 1000));
+        const Measurement &m = moment.measurement;
+        const QMap<QString, bool> facts{
+            {"ramping, Invalid", m.outputVoltage < m.setVoltage && m.verdict == 0},
+            {"Pass", m.verdict == 1},
+            {"Fail", m.verdict == 2},
+            {"absorption ratio", m.absorptionRatio != 0},
+            {"no absorption ratio", m.absorptionRatio == 0},
+            {"polarization index", m.polarizationIndex != 0},
+            {"no polarization index", m.polarizationIndex == 0},
+            {"OL", m.text == InstrumentScenario::OverRangeText && m.unitExponent == 2},
+            {"in range", m.text != InstrumentScenario::OverRangeText && m.unitExponent == 2},
+            {"storing", moment.storing},
+            {"not storing", !moment.storing}};
+        QVERIFY(facts.contains(shows));
+        QVERIFY2(facts.value(shows), qPrintable(described(moment) + QStringLiteral(", text ")
+                                                + QString::fromStdString(m.text)));
+    }
+
     void sendsItsMemory_data()
     {
         QTest::addColumn<QByteArray>("request");
@@ -242,6 +368,45 @@ private Q_SLOTS:
         line.nowMs += 70'000;
         QVERIFY(!line.instrument.store(line.nowMs));
         QCOMPARE(line.instrument.storedReadings(), 6);
+    }
+
+    // While browsing (the programme's fourth phase, after the tests at 500 V
+    // and 100 V have stored theirs) the instrument shows its memory newest
+    // first, two seconds a reading, each as it was kept.
+    void browsingShowsTheMemoryNewestFirst()
+    {
+        Line line(quiet(1));
+        line.command(StartStream);
+        line.run(115'000);
+        QCOMPARE(line.instrument.storedReadings(), 7);
+        const auto browsing = line.run(10'000);
+        std::vector<int> order;
+        std::vector<Measurement> shown;
+        for (const Measurement &m : browsing) {
+            QVERIFY(m.recallActive);
+            QCOMPARE(m.source, 1);
+            if (order.empty() || order.back() != m.recallLocation) {
+                order.push_back(m.recallLocation);
+                shown.push_back(m);
+            }
+        }
+        QCOMPARE(order, (std::vector<int>{7, 6, 5, 4, 3}));
+        QVERIFY(browsing.size() >= 15); // two seconds each, a reading every 500 ms
+
+        line.command(StopStream);
+        line.run(200);
+        line.command(SendStored);
+        const auto memory = line.run(2000);
+        QCOMPARE(memory.size(), std::size_t(7));
+        // Five readings of the day before, then the two of today's tests.
+        const auto date = [](const Measurement &m) { return QDate(m.meterTime.year, m.meterTime.month, m.meterTime.day); };
+        for (std::size_t i = 0; i < 5; ++i)
+            QCOMPARE(date(memory[i]).addDays(1), date(memory[5]));
+        QCOMPARE(date(memory[6]), date(memory[5]));
+        for (Measurement m : shown) {
+            m.source = 0;
+            QVERIFY(encodeMeasurement(m) == encodeMeasurement(memory[std::size_t(m.recallLocation - 1)]));
+        }
     }
 
     void lineNoiseIsDropped()

@@ -213,7 +213,12 @@ private Q_SLOTS:
         QVERIFY(settings && meter);
     }
 
-    void cleanup() { QFile::remove(optionsPath()); }
+    // Also a folder that a failed row left in the file's place.
+    void cleanup()
+    {
+        QDir(optionsPath()).removeRecursively();
+        QFile::remove(optionsPath());
+    }
 
     void damagedSettingsFile_data()
     {

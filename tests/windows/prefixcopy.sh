@@ -38,7 +38,7 @@ start)
     source=${WINEPREFIX:?the test run sets WINEPREFIX}
     [ -f "$source/system.reg" ] || { echo "prefixcopy: no prefix at $source" >&2; exit 1; }
     [ ! -d "$prefix" ] || remove_prefix "$prefix"
-    cp -a "$source" "$prefix"
+    bash "$(dirname "$0")/../support/copyprefix.sh" "$source" "$prefix"
     mkdir -p "$prefix/runs"
     for item in "$@"; do
         if [ -d "$item" ]; then
