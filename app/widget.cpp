@@ -34,6 +34,7 @@
 #include <QDesktopWidget>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -491,5 +492,9 @@ void Widget::showJournalFailure()
         why = tr("the journal file can not be written");
         break;
     }
-    statusBar()->showMessage(tr("Readings are kept in memory only, not on disk: %1.").arg(why));
+    // A label of the status bar, not a message: the status tips of menus
+    // and buttons replace messages and clear them again.
+    auto *label = new QLabel(tr("Readings are kept in memory only, not on disk: %1.").arg(why));
+    label->setObjectName(QStringLiteral("lblJournal"));
+    statusBar()->addWidget(label, 1);
 }

@@ -128,7 +128,11 @@ private:
         requireChild<QAction>(&window, "actionDelete")->trigger();
     }
 
-    static QString statusText(Widget &window) { return window.statusBar()->currentMessage(); }
+    static QString statusText(Widget &window)
+    {
+        const QStatusBar *bar = window.findChild<QStatusBar *>();
+        return bar ? shownText(bar, "lblJournal") : QString();
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -331,7 +335,7 @@ private Q_SLOTS:
                               QFileInfo(disk.filePath(QStringLiteral("filler"))).size() - 8192));
         QVERIFY(QFile::link(disk.filePath(QStringLiteral("recording.journal")), journalPath()));
         Widget window;
-        QSignalSpy said(window.statusBar(), &QStatusBar::messageChanged);
+        QSignalSpy said(window.findChild<RecordingJournal *>(), &RecordingJournal::failed);
         deliverReadings(0, 300);
         QCOMPARE(tableText(&window, "tv").size() + tableText(&window, "tvVolt").size(), 300 + 2);
         QCOMPARE(said.size(), 1);
