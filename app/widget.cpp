@@ -11,6 +11,7 @@
 #include "measure/livedisplay.h"
 #include "measure/recordingrules.h"
 #include "measure/recordrowheader.h"
+#include "measure/repaintpacer.h"
 #include "optiondialog.h"
 #include "platform/manualopener.h"
 #include "platform/platformnames.h"
@@ -200,6 +201,9 @@ void Widget::initWidget()
     setUpChart(ui->chartVolt, tr("Value(V)"));
     chart = ui->chart;
     chartVolt = ui->chartVolt;
+    // A fast stream of rows is painted a bounded number of times a second.
+    new RepaintPacer(model, {ui->tv, ui->chart}, this);
+    new RepaintPacer(modelVolt, {ui->tvVolt, ui->chartVolt}, this);
 
     // A stretching spacer pushes Manual and Close to the far end.
     auto *spacer = new QWidget(this);

@@ -11,13 +11,16 @@
 // For each: readings the instrument offered, bytes (and about how many
 // readings) the bridge dropped, readings decoded from what crossed the bridge,
 // readings recorded; memory per recorded reading; the process's peak memory;
-// the event loop's longest timer gap near the start and at the end.
+// the event loop's longest timer gap near the start and at the end; the
+// readings recorded a second in each fifth of the run, which must not fall
+// as the tables grow.
 //
-// Usage: soak [readings [overload readings [sustained scale]]] (default
-// 1000000, 200000, 500): runs each rate in a process of its own and prints
-// the table (overload readings 0: the sustained rate alone); exit status 1
-// when a target is missed. A slower machine, or Wine, sustains a lower rate.
-// soak --run NAME SCALE READINGS runs one rate.
+// Usage: soak [readings [overload readings [sustained scale [overload
+// scale]]]] (default 1000000, 1000000, 500, 25000): runs each rate in a
+// process of its own and prints the table (overload readings 0: the
+// sustained rate alone); exit status 1 when a target is missed. A slower
+// machine, or Wine, sustains a lower rate. soak --run NAME SCALE READINGS
+// runs one rate.
 #include "soakprobe.h"
 #include "platform/platformnames.h"
 #include "widget.h"
@@ -34,7 +37,9 @@
 #include <QPluginLoader>
 #include <QProcess>
 #include <QTableView>
+#include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include <cstdio>
 #include <functional>
@@ -54,6 +59,11 @@ constexpr double SustainedScale = 500.0;
 constexpr double OverloadScale = 25000.0;
 // The window sizes for the latency near the start and at the end.
 constexpr qint64 Window = 20000;
+// The run is split into this many equal parts of its readings, each with its
+// own recording rate; the last part's rate must be at least MinRateKept of
+// the first's.
+constexpr int Parts = 5;
+constexpr double MinRateKept = 0.9;
 // A frame of the link protocol carrying a reading.
 constexpr int ReadingFrameBytes = 59;
 
@@ -154,6 +164,10 @@ private:
     void step()
     {
         const qint64 n = recorded();
+        // A part starts with its first reading: the first part's clock starts
+        // at the first recorded reading, not at Connect.
+        while (partStarts.size() < Parts && n > partStarts.size() * target / Parts)
+            partStarts.append({clock.elapsed(), n});
         if (phase == 0 && n >= Window / 5) {
             // Start-up is over: memory and latency are taken from here.
             startRecorded = n;
@@ -184,11 +198,18 @@ private:
         window.findChild<QAction *>(QStringLiteral("actionDisconnect"))->trigger();
         // What the last poll delivered is recorded by now; nothing more comes.
         const double perReading = double(end.resident - startBytes) / double(n - startRecorded);
+        partStarts.append({clock.elapsed(), n});
+        QStringList rates;
+        for (int k = 0; k < Parts; ++k) {
+            const qint64 ms = std::max<qint64>(partStarts.at(k + 1).ms - partStarts.at(k).ms, 1);
+            const qint64 readings = partStarts.at(k + 1).recorded - partStarts.at(k).recorded;
+            rates << QString::number(double(readings) * 1000.0 / double(ms), 'f', 0);
+        }
         std::printf("soak-result name=%s scale=%.0f offered=%lld dropped-bytes=%lld decoded=%lld recorded=%lld "
-                    "bytes-per-reading=%.0f peak=%lld start-gap=%lld end-gap=%lld seconds=%.1f\n",
+                    "bytes-per-reading=%.0f peak=%lld start-gap=%lld end-gap=%lld seconds=%.1f rates=%s\n",
                     qPrintable(name), scale, qint64(sentReadings(0)), qint64(droppedBytes(0)),
                     probe.readingsOnTheWire(), recorded(), perReading, end.peak, startLatency, endLatency,
-                    double(clock.elapsed()) / 1000);
+                    double(clock.elapsed()) / 1000, qPrintable(rates.join(QLatin1Char(','))));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
@@ -209,6 +230,12 @@ private:
     qint64 startBytes = 0;
     qint64 startLatency = 0;
     qint64 nextReport = 0;
+    struct Mark
+    {
+        qint64 ms;       // since the start
+        qint64 recorded; // readings in the tables then
+    };
+    QVector<Mark> partStarts; // where each part began, and the end
 };
 
 int runOne(int argc, char *argv[])
@@ -224,6 +251,15 @@ int runOne(int argc, char *argv[])
 }
 
 using Result = QMap<QString, QString>;
+
+// The recording rate of each part of a run, oldest first.
+QVector<double> partRates(const Result &r)
+{
+    QVector<double> rates;
+    for (const QString &rate : r.value(QStringLiteral("rates")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        rates << rate.toDouble();
+    return rates;
+}
 
 bool runChild(const QString &program, const QString &name, double scale, qint64 readings, Result *result)
 {
@@ -255,12 +291,13 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     const qint64 sustained = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
-    const qint64 overload = argc > 2 ? QByteArray(argv[2]).toLongLong() : 200000;
+    const qint64 overload = argc > 2 ? QByteArray(argv[2]).toLongLong() : 1000000;
     const double sustainedScale = argc > 3 ? QByteArray(argv[3]).toDouble() : SustainedScale;
+    const double overloadScale = argc > 4 ? QByteArray(argv[4]).toDouble() : OverloadScale;
     Result rates[2];
     const QString self = QCoreApplication::applicationFilePath();
-    if (!(sustainedScale > 0) || !runChild(self, QStringLiteral("sustained"), sustainedScale, sustained, &rates[0])
-        || (overload > 0 && !runChild(self, QStringLiteral("overload"), OverloadScale, overload, &rates[1]))) {
+    if (!(sustainedScale > 0) || !(overloadScale > 0) || !runChild(self, QStringLiteral("sustained"), sustainedScale, sustained, &rates[0])
+        || (overload > 0 && !runChild(self, QStringLiteral("overload"), overloadScale, overload, &rates[1]))) {
         std::fprintf(stderr, "soak: a run did not finish\n");
         return 2;
     }
@@ -306,6 +343,14 @@ int main(int argc, char *argv[])
     both("longest event-loop gap, start (ms)", [&](const Result &r) { return r.value(QStringLiteral("start-gap")); });
     both("longest event-loop gap, end (ms)", [&](const Result &r) { return r.value(QStringLiteral("end-gap")); });
     both("run time (s)", [&](const Result &r) { return r.value(QStringLiteral("seconds")); });
+    for (int k = 0; k < Parts; ++k) {
+        const QByteArray label = QStringLiteral("recorded a second, part %1 of %2").arg(k + 1).arg(Parts).toLatin1();
+        both(label.constData(), [&](const Result &r) { return QString::number(partRates(r).value(k), 'f', 0); });
+    }
+    both("  last part against the first", [&](const Result &r) {
+        const QVector<double> rates = partRates(r);
+        return QString::number(rates.isEmpty() ? 0.0 : rates.last() / rates.first(), 'f', 2);
+    });
 
     // The sustained rate: nothing dropped, nothing lost. Both: memory that
     // is the records' own, latency that does not grow.
@@ -315,6 +360,8 @@ int main(int argc, char *argv[])
         ok = ok && r.value(QStringLiteral("bytes-per-reading")).toDouble() <= 1536.0
             && number(r, "end-gap") <= 2 * std::max<qint64>(number(r, "start-gap"), 10)
             && number(r, "peak") < (qint64(1) << 30);
+        const QVector<double> rates = partRates(r);
+        ok = ok && rates.size() == Parts && rates.last() >= MinRateKept * rates.first();
     }
     std::printf("soak: targets %s\n", ok ? "met" : "MISSED");
     return ok ? 0 : 1;

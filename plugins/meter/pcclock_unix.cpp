@@ -1,0 +1,6 @@
+#include "pcclock.h"
+
+QDateTime PcClock::now()
+{
+    return at(QDateTime::currentMSecsSinceEpoch());
+}
