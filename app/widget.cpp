@@ -472,6 +472,12 @@ void Widget::recoverRows(JournalContents &contents)
     }
     ui->tv->scrollToBottom();
     ui->tvVolt->scrollToBottom();
+    // The pages of the last row's kind, as its reading turned them.
+    if (!contents.rows.empty()) {
+        const int page = contents.rows.back().table == RecordTable::Voltage ? 1 : 0;
+        for (QStackedWidget *pages : {ui->stackedWgtDisplay, ui->stackedWgtTable, ui->stackedWgtChart})
+            pages->setCurrentIndex(page);
+    }
     const int count = int(contents.rows.size());
     if (contents.damaged)
         recoveryMessage = tr("%1 readings of the last run were recovered; the rest of its record was damaged.").arg(count);

@@ -6,7 +6,7 @@
 #include <QList>
 
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 namespace JournalFormat {
 
@@ -16,31 +16,54 @@ constexpr char Separator = '\t';
 constexpr int RowFields = 19; // before the check
 constexpr int CheckDigits = 8;
 
-std::array<quint32, 256> crcTable()
+// CRC-32 tables for eight bytes a step (slicing by 8): table[k][b] is the
+// CRC of byte b followed by k zero bytes.
+using CrcTables = std::array<std::array<quint32, 256>, 8>;
+
+CrcTables crcTables()
 {
-    std::array<quint32, 256> table{};
+    CrcTables tables{};
     for (quint32 n = 0; n < 256; ++n) {
         quint32 c = n;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
+        tables[0][n] = c;
     }
-    return table;
+    for (quint32 n = 0; n < 256; ++n)
+        for (int k = 1; k < 8; ++k)
+            tables[k][n] = (tables[k - 1][n] >> 8) ^ tables[0][tables[k - 1][n] & 0xFF];
+    return tables;
 }
 
-void appendCheck(QByteArray &line)
+// The check of the line that starts at `start`.
+void appendCheck(QByteArray &line, int start = 0)
 {
-    char digits[CheckDigits + 1];
-    std::snprintf(digits, sizeof digits, "%08x", crc32(line.constData(), line.size()));
-    line += Separator;
-    line.append(digits, CheckDigits);
-    line += '\n';
+    static const char hex[] = "0123456789abcdef";
+    const quint32 check = crc32(line.constData() + start, line.size() - start);
+    char digits[CheckDigits + 2];
+    digits[0] = Separator;
+    for (int i = 0; i < CheckDigits; ++i)
+        digits[1 + i] = hex[(check >> (28 - 4 * i)) & 0xF];
+    digits[CheckDigits + 1] = '\n';
+    line.append(digits, CheckDigits + 2);
 }
 
 // Tabs, line ends and backslashes inside a text field are written as \t, \n,
 // \r and \\, so that a field never holds a separator.
 void appendText(QByteArray &line, const QString &text)
 {
+    // Readings' texts are a few ASCII characters: those need no conversion.
+    const QChar *chars = text.constData();
+    const int size = text.size();
+    int ascii = 0;
+    while (ascii < size && chars[ascii].unicode() < 0x80 && chars[ascii].unicode() != '\\'
+           && chars[ascii].unicode() >= 0x20)
+        ++ascii;
+    if (ascii == size) {
+        for (int i = 0; i < size; ++i)
+            line += char(chars[i].unicode());
+        return;
+    }
     const QByteArray utf8 = text.toUtf8();
     for (char c : utf8) {
         switch (c) {
@@ -87,11 +110,25 @@ void appendTime(QByteArray &line, const QDateTime &time)
     const QTime clock = time.time();
     if (date.year() < 0 || date.year() > 9999)
         return;
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", date.year(),
-                                date.month(), date.day(), clock.hour(), clock.minute(), clock.second(),
-                                clock.msec());
-    line.append(text, n);
+    char text[23];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, date.year(), 4);
+    text[4] = '-';
+    put(5, date.month(), 2);
+    text[7] = '-';
+    put(8, date.day(), 2);
+    text[10] = 'T';
+    put(11, clock.hour(), 2);
+    text[13] = ':';
+    put(14, clock.minute(), 2);
+    text[16] = ':';
+    put(17, clock.second(), 2);
+    text[19] = '.';
+    put(20, clock.msec(), 3);
+    line.append(text, int(sizeof text));
 }
 
 bool digitsAt(const QByteArray &field, int from, int count, int &value)
@@ -128,6 +165,21 @@ bool readTime(const QByteArray &field, QDateTime &time)
     return true;
 }
 
+void appendNumber(QByteArray &line, int value)
+{
+    char digits[16];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    line.append(digits, int(written.ptr - digits));
+}
+
+void appendNumber(QByteArray &line, double value)
+{
+    // The shortest text that reads back as the same double.
+    char digits[32];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    line.append(digits, int(written.ptr - digits));
+}
+
 // active:value,value,… with the values as integers.
 void appendState(QByteArray &line, const FunctionState &state)
 {
@@ -136,22 +188,27 @@ void appendState(QByteArray &line, const FunctionState &state)
     for (int i = 0; i < state.values.size(); ++i) {
         if (i > 0)
             line += ',';
-        line += QByteArray::number(state.values.at(i).toInt());
+        appendNumber(line, state.values.at(i).toInt());
     }
+}
+
+// The whole field, and nothing else, is the number.
+template<typename Number>
+bool readNumber(const QByteArray &field, Number &value)
+{
+    const char *end = field.constData() + field.size();
+    const std::from_chars_result read = std::from_chars(field.constData(), end, value);
+    return read.ec == std::errc() && read.ptr == end && !field.isEmpty();
 }
 
 bool readInt(const QByteArray &field, int &value)
 {
-    bool ok = false;
-    value = field.toInt(&ok);
-    return ok;
+    return readNumber(field, value);
 }
 
 bool readDouble(const QByteArray &field, double &value)
 {
-    bool ok = false;
-    value = field.toDouble(&ok);
-    return ok;
+    return readNumber(field, value);
 }
 
 bool readState(const QByteArray &field, FunctionState &state)
@@ -169,17 +226,6 @@ bool readState(const QByteArray &field, FunctionState &state)
         state.values.append(value);
     }
     return true;
-}
-
-void appendNumber(QByteArray &line, int value)
-{
-    line += QByteArray::number(value);
-}
-
-void appendNumber(QByteArray &line, double value)
-{
-    // 17 significant digits give the same double back.
-    line += QByteArray::number(value, 'g', 17);
 }
 
 char tableLetter(RecordTable table)
@@ -245,10 +291,18 @@ bool readRow(const QList<QByteArray> &f, RecordTable table, DmmData &d)
 
 quint32 crc32(const char *data, int size)
 {
-    static const std::array<quint32, 256> table = crcTable();
+    static const CrcTables t = crcTables();
+    const auto *bytes = reinterpret_cast<const quint8 *>(data);
     quint32 c = 0xFFFFFFFFu;
-    for (int i = 0; i < size; ++i)
-        c = table[(c ^ quint8(data[i])) & 0xFF] ^ (c >> 8);
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const quint32 low = c ^ (quint32(bytes[i]) | quint32(bytes[i + 1]) << 8 | quint32(bytes[i + 2]) << 16
+                                 | quint32(bytes[i + 3]) << 24);
+        c = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24]
+            ^ t[3][bytes[i + 4]] ^ t[2][bytes[i + 5]] ^ t[1][bytes[i + 6]] ^ t[0][bytes[i + 7]];
+    }
+    for (; i < size; ++i)
+        c = t[0][(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
@@ -264,10 +318,8 @@ RecordTable tableOf(const DmmData &record)
 
 namespace {
 
-QByteArray rowFields(const DmmData &d, bool withPcTime)
+void appendRowFields(QByteArray &line, const DmmData &d, bool withPcTime)
 {
-    QByteArray line;
-    line.reserve(192);
     line += tableLetter(tableOf(d));
     line += Separator;
     if (d.source() == 1)
@@ -307,21 +359,30 @@ QByteArray rowFields(const DmmData &d, bool withPcTime)
     appendText(line, d.currentPrefix());
     line += Separator;
     appendNumber(line, d.testCurrent());
-    return line;
 }
 
 } // namespace
 
+void appendRowLine(QByteArray &line, const DmmData &d)
+{
+    const int start = line.size();
+    appendRowFields(line, d, true);
+    appendCheck(line, start);
+}
+
 QByteArray rowLine(const DmmData &d)
 {
-    QByteArray line = rowFields(d, true);
-    appendCheck(line);
+    QByteArray line;
+    line.reserve(192);
+    appendRowLine(line, d);
     return line;
 }
 
 QByteArray storedIdentity(const DmmData &d)
 {
-    return rowFields(d, false);
+    QByteArray line;
+    appendRowFields(line, d, false);
+    return line;
 }
 
 QByteArray deletionLine(RecordTable table)

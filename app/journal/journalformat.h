@@ -22,6 +22,8 @@ QByteArray versionLine();
 // The line of a recorded row, with its line end. The table follows from the
 // record's mode.
 QByteArray rowLine(const DmmData &record);
+// The same, appended to line.
+void appendRowLine(QByteArray &line, const DmmData &record);
 // What tells a stored reading from another: its row line without the PC
 // time, at which the instrument happened to send it.
 QByteArray storedIdentity(const DmmData &record);

@@ -16,6 +16,7 @@ constexpr int SyncIntervalMs = 1000;
 RecordingJournal::RecordingJournal(QObject *parent)
     : QObject(parent)
 {
+    rowBuffer.reserve(512);
     syncTimer.setSingleShot(true);
     syncTimer.setInterval(SyncIntervalMs);
     connect(&syncTimer, &QTimer::timeout, this, &RecordingJournal::syncNow);
@@ -74,7 +75,12 @@ bool RecordingJournal::othersRunningIn(const QString &folder) const
 
 void RecordingJournal::append(const DmmData &record)
 {
-    write(JournalFormat::rowLine(record));
+    if (why != JournalFile::Error::None)
+        return;
+    // One buffer for every row's line: no allocation a row.
+    rowBuffer.resize(0);
+    JournalFormat::appendRowLine(rowBuffer, record);
+    write(rowBuffer);
 }
 
 void RecordingJournal::tableCleared(RecordTable table, bool bothEmpty)

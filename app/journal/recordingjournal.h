@@ -62,6 +62,7 @@ private:
     JournalFile file;
     QString journalPath;
     JournalFile::Error why = JournalFile::Error::None;
+    QByteArray rowBuffer;
     QTimer syncTimer;
     int syncs = 0;
 };

@@ -13,15 +13,20 @@
 // readings recorded; memory per recorded reading; the process's peak memory;
 // the event loop's longest timer gap near the start and at the end; the
 // readings recorded a second in each fifth of the run, which must not fall
-// as the tables grow.
+// as the tables grow; the recording journal's bytes per reading and disk
+// flushes a second. The overload runs once more without the journal (every
+// journal of the folder held, as by other programs): its rate with the
+// journal must be at least 90 % of that.
 //
 // Usage: soak [readings [overload readings [sustained scale [overload
 // scale]]]] (default 1000000, 1000000, 500, 25000): runs each rate in a
 // process of its own and prints the table (overload readings 0: the
 // sustained rate alone); exit status 1 when a target is missed. A slower
 // machine, or Wine, sustains a lower rate. soak --run NAME SCALE READINGS
-// runs one rate.
+// [--without-journal] runs one rate.
 #include "soakprobe.h"
+#include "journal/journalfile.h"
+#include "journal/recordingjournal.h"
 #include "platform/platformnames.h"
 #include "widget.h"
 
@@ -33,9 +38,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QPluginLoader>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QStatusBar>
 #include <QTableView>
 #include <QStringList>
 #include <QTimer>
@@ -43,6 +51,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -64,6 +74,8 @@ constexpr qint64 Window = 20000;
 // the first's.
 constexpr int Parts = 5;
 constexpr double MinRateKept = 0.9;
+// The overload's rate with the journal against without, at least.
+constexpr double MinRateWithJournal = 0.9;
 // A frame of the link protocol carrying a reading.
 constexpr int ReadingFrameBytes = 59;
 
@@ -198,7 +210,11 @@ private:
         window.findChild<QAction *>(QStringLiteral("actionDisconnect"))->trigger();
         // What the last poll delivered is recorded by now; nothing more comes.
         const double perReading = double(end.resident - startBytes) / double(n - startRecorded);
+        const auto *journal = window.findChild<RecordingJournal *>();
+        const qint64 journalBytes = journal->path().isEmpty() ? 0 : QFileInfo(journal->path()).size();
         partStarts.append({clock.elapsed(), n});
+        const double rate = double(n - partStarts.first().recorded) * 1000.0
+                            / double(std::max<qint64>(partStarts.last().ms - partStarts.first().ms, 1));
         QStringList rates;
         for (int k = 0; k < Parts; ++k) {
             const qint64 ms = std::max<qint64>(partStarts.at(k + 1).ms - partStarts.at(k).ms, 1);
@@ -206,10 +222,12 @@ private:
             rates << QString::number(double(readings) * 1000.0 / double(ms), 'f', 0);
         }
         std::printf("soak-result name=%s scale=%.0f offered=%lld dropped-bytes=%lld decoded=%lld recorded=%lld "
-                    "bytes-per-reading=%.0f peak=%lld start-gap=%lld end-gap=%lld seconds=%.1f rates=%s\n",
+                    "bytes-per-reading=%.0f peak=%lld start-gap=%lld end-gap=%lld seconds=%.1f rates=%s rate=%.0f "
+                    "journal-bytes=%lld flushes=%d\n",
                     qPrintable(name), scale, qint64(sentReadings(0)), qint64(droppedBytes(0)),
                     probe.readingsOnTheWire(), recorded(), perReading, end.peak, startLatency, endLatency,
-                    double(clock.elapsed()) / 1000, qPrintable(rates.join(QLatin1Char(','))));
+                    double(clock.elapsed()) / 1000, qPrintable(rates.join(QLatin1Char(','))), rate, journalBytes,
+                    journal->syncCount());
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
@@ -242,7 +260,27 @@ int runOne(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QFile::remove(appFile(QStringLiteral("options.xml")));
+    // Without the journal: every journal of the folder held (those another
+    // run holds already are held too), so the window records with none, as
+    // when other programs hold them all.
+    std::vector<std::unique_ptr<JournalFile>> held;
+    if (argc == 6) {
+        for (int number = 1; number <= RecordingJournal::MaxPrograms; ++number) {
+            held.push_back(std::make_unique<JournalFile>());
+            held.back()->open(RecordingJournal::pathOf(QCoreApplication::applicationDirPath(), number));
+        }
+    }
+    const auto release = qScopeGuard([&held] {
+        for (auto &file : held)
+            file->remove();
+    });
     Widget window;
+    // The status bar that says there is no journal would make the tables
+    // smaller than in the run with it.
+    if (auto *bar = window.findChild<QStatusBar *>())
+        bar->hide();
+    std::printf("soak-started\n");
+    std::fflush(stdout);
     window.show();
     Soak soak(window, QString::fromLatin1(argv[2]), QByteArray(argv[3]).toDouble(), QByteArray(argv[4]).toLongLong());
     if (!soak.start())
@@ -261,23 +299,68 @@ QVector<double> partRates(const Result &r)
     return rates;
 }
 
-bool runChild(const QString &program, const QString &name, double scale, qint64 readings, Result *result)
+// A run in a child process of its own, started by start() and read by
+// finish().
+class ChildRun
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(program, {QStringLiteral("--run"), name, QString::number(scale, 'f', 0), QString::number(readings)});
-    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
-        return false;
-    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
-        if (!line.startsWith("soak-result "))
-            continue;
-        for (const QByteArray &field : line.mid(12).trimmed().split(' ')) {
-            const QString text = QString::fromLatin1(field);
-            result->insert(text.section(QLatin1Char('='), 0, 0), text.section(QLatin1Char('='), 1));
+public:
+    ChildRun(const QString &name, double scale, qint64 readings, bool withJournal = true)
+    {
+        arguments = QStringList{QStringLiteral("--run"), name, QString::number(scale, 'f', 0), QString::number(readings)};
+        if (!withJournal)
+            arguments << QStringLiteral("--without-journal");
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    }
+
+    // Returns once the run's window has taken its journal (or found none).
+    bool start()
+    {
+        child.start(QCoreApplication::applicationFilePath(), arguments);
+        while (!output.contains("soak-started\n")) {
+            if (!child.waitForReadyRead(-1))
+                return false;
+            output += child.readAllStandardOutput();
         }
         return true;
     }
-    return false;
+
+    bool finish(Result *result)
+    {
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return false;
+        output += child.readAllStandardOutput();
+        for (const QByteArray &line : output.split('\n')) {
+            if (!line.startsWith("soak-result "))
+                continue;
+            for (const QByteArray &field : line.mid(12).trimmed().split(' ')) {
+                const QString text = QString::fromLatin1(field);
+                result->insert(text.section(QLatin1Char('='), 0, 0), text.section(QLatin1Char('='), 1));
+            }
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QStringList arguments;
+    QProcess child;
+    QByteArray output;
+};
+
+bool runChild(const QString &name, double scale, qint64 readings, Result *result)
+{
+    ChildRun run(name, scale, readings);
+    return run.start() && run.finish(result);
+}
+
+// The overload with the journal and, beside it at the same time (so that
+// both meet the same load of the machine), without: the run without takes
+// every journal the first left free.
+bool runOverloads(double scale, qint64 readings, Result *with, Result *without)
+{
+    ChildRun first(QStringLiteral("overload"), scale, readings);
+    ChildRun second(QStringLiteral("without-journal"), scale, readings, false);
+    return first.start() && second.start() && first.finish(with) && second.finish(without);
 }
 
 } // namespace
@@ -286,7 +369,7 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (argc == 5 && qstrcmp(argv[1], "--run") == 0)
+    if ((argc == 5 || argc == 6) && qstrcmp(argv[1], "--run") == 0)
         return runOne(argc, argv);
 
     QCoreApplication app(argc, argv);
@@ -295,9 +378,10 @@ int main(int argc, char *argv[])
     const double sustainedScale = argc > 3 ? QByteArray(argv[3]).toDouble() : SustainedScale;
     const double overloadScale = argc > 4 ? QByteArray(argv[4]).toDouble() : OverloadScale;
     Result rates[2];
-    const QString self = QCoreApplication::applicationFilePath();
-    if (!(sustainedScale > 0) || !(overloadScale > 0) || !runChild(self, QStringLiteral("sustained"), sustainedScale, sustained, &rates[0])
-        || (overload > 0 && !runChild(self, QStringLiteral("overload"), overloadScale, overload, &rates[1]))) {
+    Result withoutJournal;
+    if (!(sustainedScale > 0) || !(overloadScale > 0)
+        || !runChild(QStringLiteral("sustained"), sustainedScale, sustained, &rates[0])
+        || (overload > 0 && !runOverloads(overloadScale, overload, &rates[1], &withoutJournal))) {
         std::fprintf(stderr, "soak: a run did not finish\n");
         return 2;
     }
@@ -351,6 +435,19 @@ int main(int argc, char *argv[])
         const QVector<double> rates = partRates(r);
         return QString::number(rates.isEmpty() ? 0.0 : rates.last() / rates.first(), 'f', 2);
     });
+    both("journal bytes per recorded reading", [&](const Result &r) {
+        return QString::number(double(number(r, "journal-bytes")) / double(std::max<qint64>(number(r, "recorded"), 1)), 'f', 1);
+    });
+    both("journal flushes to the disk a second", [&](const Result &r) {
+        return QString::number(double(number(r, "flushes")) / std::max(r.value(QStringLiteral("seconds")).toDouble(), 0.1), 'f', 2);
+    });
+    // The overload without the journal, run beside it.
+    const double journalRatio = overload > 0 ? double(number(rates[1], "rate")) / double(std::max<qint64>(number(withoutJournal, "rate"), 1)) : 1.0;
+    if (overload > 0) {
+        std::printf("%-40s %16lld\n", "overload without the journal: recorded/s", number(withoutJournal, "rate"));
+        std::printf("%-40s %16lld\n", "overload with the journal: recorded/s", number(rates[1], "rate"));
+        std::printf("%-40s %16.2f\n", "  with against without (target >= 0.90)", journalRatio);
+    }
 
     // The sustained rate: nothing dropped, nothing lost. Both: memory that
     // is the records' own, latency that does not grow.
@@ -363,6 +460,7 @@ int main(int argc, char *argv[])
         const QVector<double> rates = partRates(r);
         ok = ok && rates.size() == Parts && rates.last() >= MinRateKept * rates.first();
     }
+    ok = ok && journalRatio >= MinRateWithJournal;
     std::printf("soak: targets %s\n", ok ? "met" : "MISSED");
     return ok ? 0 : 1;
 }
