@@ -8,9 +8,9 @@
 #                    a longer run: make fuzz FUZZ_SECONDS=3600
 #   make wincheck    syntax check of the Windows-only sources (mingw-w64)
 #   make soak        one million readings through the whole chain at a rate
-#                    the program sustains, and an overload beside it
-#   make soak-windows  the soak's sustained rate, built for 32-bit Windows,
-#                    under Wine (not in CI)
+#                    the program sustains, and a million at an overload
+#   make soak-windows  the soak built for 32-bit Windows, under Wine, at its
+#                    own sustained and overload rates (not in CI)
 #   make test-release  a user's pass through the Linux release archive
 # 32-bit Windows, cross-built here (Qt's base module is built once into
 # ~/.cache/meterview, MV_CACHE_DIR overrides), in the one folder build-windows/:

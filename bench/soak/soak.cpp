@@ -4,9 +4,9 @@
 //
 //   sustained  a rate the program keeps up with: nothing may be dropped at
 //              the bridge and nothing lost between decoding and the tables;
-//   overload   fifty times that: the bridge's bounded receive buffer drops
-//              what the program cannot take, memory per reading stays that
-//              of the program's own records and recording goes on.
+//   overload   two hundred times that: the bridge's bounded receive buffer
+//              drops what the program cannot take, memory per reading stays
+//              that of the program's own records and recording goes on.
 //
 // For each: readings the instrument offered, bytes (and about how many
 // readings) the bridge dropped, readings decoded from what crossed the bridge,
@@ -19,7 +19,7 @@
 // journal must be at least 90 % of that.
 //
 // Usage: soak [readings [overload readings [sustained scale [overload
-// scale]]]] (default 1000000, 1000000, 500, 25000): runs each rate in a
+// scale]]]] (default 1000000, 1000000, 500, 100000): runs each rate in a
 // process of its own and prints the table (overload readings 0: the
 // sustained rate alone); exit status 1 when a target is missed. A slower
 // machine, or Wine, sustains a lower rate. soak --run NAME SCALE READINGS
@@ -63,10 +63,10 @@ namespace {
 
 // The instrument sends a reading every 500 ms of its clock: the time scale
 // times two readings a second of real time. The whole chain records about
-// 16 000 a second on a busy 15-core machine when offered more: 1000 a second
-// leaves it room, 50 000 overloads it.
+// 44 000 a second on a busy 15-core machine when offered more: 1000 a
+// second leaves it room, 200 000 overloads it.
 constexpr double SustainedScale = 500.0;
-constexpr double OverloadScale = 25000.0;
+constexpr double OverloadScale = 100000.0;
 // The window sizes for the latency near the start and at the end.
 constexpr qint64 Window = 20000;
 // The run is split into this many equal parts of its readings, each with its

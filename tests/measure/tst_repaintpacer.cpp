@@ -123,9 +123,10 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
         }
         const qint64 ms = stream.elapsed();
-        QVERIFY2(rows > 100, "the stream is meant to be fast");
         // The first row at once, then one paint an interval, and the last release.
         const int bound = 2 + int(ms / RepaintPacer::IntervalMs);
+        // Painted once a row, the stream would pass the bound well.
+        QVERIFY2(rows > 2 * bound, qPrintable(QStringLiteral("only %1 rows in %2 ms").arg(rows).arg(ms)));
         QVERIFY2(w.probe->paints - before <= bound, qPrintable(QString::number(w.probe->paints - before)));
         QVERIFY2(table.paints <= bound, qPrintable(QString::number(table.paints)));
         // The pause releases what was held: both widgets show every row.

@@ -37,9 +37,6 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-#ifdef Q_OS_WIN
-        QSKIP("The zone is set through TZ, which takes IANA zone names on Linux only");
-#endif
         hadZone = qEnvironmentVariableIsSet("TZ");
         savedZone = qgetenv("TZ");
     }
