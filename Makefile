@@ -21,7 +21,8 @@
 # The Linux release (a portable folder as a .tar.gz, in build-release/):
 #   make release
 # Benchmarks (print their figures; not tests):
-#   make bench       the chart repaint and the Excel export benchmarks
+#   make bench       the chart repaint, the Excel export and the journal's
+#                    recovery benchmarks
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -94,9 +95,10 @@ bench-configure:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_BUILD_BENCH=ON -DMV_BUILD_TESTS=OFF
 
 bench: bench-configure
-	cmake --build build-bench -j$(JOBS) --target chartbench bench_export
+	cmake --build build-bench -j$(JOBS) --target chartbench bench_export recoverybench
 	QT_QPA_PLATFORM=offscreen build-bench/bench/chart/chartbench
 	QT_QPA_PLATFORM=offscreen build-bench/bench/export/bench_export
+	build-bench/bench/journal/layout/recoverybench
 
 soak: bench-configure
 	cmake --build build-bench -j$(JOBS) --target soak

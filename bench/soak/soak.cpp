@@ -316,7 +316,7 @@ public:
     bool start()
     {
         child.start(QCoreApplication::applicationFilePath(), arguments);
-        while (!output.contains("soak-started\n")) {
+        while (!output.contains("soak-started")) {
             if (!child.waitForReadyRead(-1))
                 return false;
             output += child.readAllStandardOutput();
@@ -355,12 +355,18 @@ bool runChild(const QString &name, double scale, qint64 readings, Result *result
 
 // The overload with the journal and, beside it at the same time (so that
 // both meet the same load of the machine), without: the run without takes
-// every journal the first left free.
+// every journal the first left free. Under Wine every process of a prefix
+// goes through the one wineserver, which slows two runs side by side
+// unevenly: there the run without comes first, then the one with.
 bool runOverloads(double scale, qint64 readings, Result *with, Result *without)
 {
     ChildRun first(QStringLiteral("overload"), scale, readings);
     ChildRun second(QStringLiteral("without-journal"), scale, readings, false);
+#ifdef Q_OS_WIN
+    return second.start() && second.finish(without) && first.start() && first.finish(with);
+#else
     return first.start() && second.start() && first.finish(with) && second.finish(without);
+#endif
 }
 
 } // namespace
@@ -441,7 +447,7 @@ int main(int argc, char *argv[])
     both("journal flushes to the disk a second", [&](const Result &r) {
         return QString::number(double(number(r, "flushes")) / std::max(r.value(QStringLiteral("seconds")).toDouble(), 0.1), 'f', 2);
     });
-    // The overload without the journal, run beside it.
+    // The overload without the journal.
     const double journalRatio = overload > 0 ? double(number(rates[1], "rate")) / double(std::max<qint64>(number(withoutJournal, "rate"), 1)) : 1.0;
     if (overload > 0) {
         std::printf("%-40s %16lld\n", "overload without the journal: recorded/s", number(withoutJournal, "rate"));
