@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPluginLoader>
+#include <QStatusBar>
 #include <QTableView>
 
 #include <cstdio>
@@ -114,6 +115,10 @@ int main(int argc, char *argv[])
             held.back()->open(RecordingJournal::pathOf(folder(), number));
         }
         Widget window;
+        // The status bar that says there is no journal would make the tables
+        // smaller than with it.
+        if (auto *bar = window.findChild<QStatusBar *>())
+            bar->hide();
         window.show();
         without = record(window, readings);
         for (auto &file : held)
