@@ -23,6 +23,7 @@
 // runs one rate.
 #include "soakprobe.h"
 #include "platform/platformnames.h"
+#include "platform/recordingheap.h"
 #include "widget.h"
 
 #include <imydmm.h>
@@ -284,6 +285,8 @@ bool runChild(const QString &program, const QString &name, double scale, qint64 
 
 int main(int argc, char *argv[])
 {
+    // As the program does.
+    Platform::prepareRecordingHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 5 && qstrcmp(argv[1], "--run") == 0)
