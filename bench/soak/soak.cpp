@@ -28,6 +28,7 @@
 #include "journal/journalfile.h"
 #include "journal/recordingjournal.h"
 #include "platform/platformnames.h"
+#include "platform/recordingheap.h"
 #include "widget.h"
 
 #include <imydmm.h>
@@ -50,6 +51,7 @@
 #include <QVector>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -107,6 +109,25 @@ Memory memory()
     }
 #endif
     return m;
+}
+
+// The process's CPU time so far, all threads, in microseconds: beside the
+// rate, which a machine busy with other work lowers, the work per reading.
+qint64 cpuMicroseconds()
+{
+#ifdef Q_OS_WIN
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    const auto micro = [](const FILETIME &t) {
+        return qint64((quint64(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 10);
+    };
+    return micro(kernel) + micro(user);
+#else
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+#endif
 }
 
 QString appFile(const QString &name)
@@ -179,7 +200,7 @@ private:
         // A part starts with its first reading: the first part's clock starts
         // at the first recorded reading, not at Connect.
         while (partStarts.size() < Parts && n > partStarts.size() * target / Parts)
-            partStarts.append({clock.elapsed(), n});
+            partStarts.append({clock.elapsed(), n, cpuMicroseconds()});
         if (phase == 0 && n >= Window / 5) {
             // Start-up is over: memory and latency are taken from here.
             startRecorded = n;
@@ -212,22 +233,25 @@ private:
         const double perReading = double(end.resident - startBytes) / double(n - startRecorded);
         const auto *journal = window.findChild<RecordingJournal *>();
         const qint64 journalBytes = journal->path().isEmpty() ? 0 : QFileInfo(journal->path()).size();
-        partStarts.append({clock.elapsed(), n});
+        partStarts.append({clock.elapsed(), n, cpuMicroseconds()});
         const double rate = double(n - partStarts.first().recorded) * 1000.0
                             / double(std::max<qint64>(partStarts.last().ms - partStarts.first().ms, 1));
         QStringList rates;
+        QStringList cpu;
         for (int k = 0; k < Parts; ++k) {
-            const qint64 ms = std::max<qint64>(partStarts.at(k + 1).ms - partStarts.at(k).ms, 1);
-            const qint64 readings = partStarts.at(k + 1).recorded - partStarts.at(k).recorded;
-            rates << QString::number(double(readings) * 1000.0 / double(ms), 'f', 0);
+            const Mark &from = partStarts.at(k);
+            const Mark &to = partStarts.at(k + 1);
+            const qint64 readings = std::max<qint64>(to.recorded - from.recorded, 1);
+            rates << QString::number(double(readings) * 1000.0 / double(std::max<qint64>(to.ms - from.ms, 1)), 'f', 0);
+            cpu << QString::number(double(to.cpu - from.cpu) / double(readings), 'f', 1);
         }
         std::printf("soak-result name=%s scale=%.0f offered=%lld dropped-bytes=%lld decoded=%lld recorded=%lld "
-                    "bytes-per-reading=%.0f peak=%lld start-gap=%lld end-gap=%lld seconds=%.1f rates=%s rate=%.0f "
-                    "journal-bytes=%lld flushes=%d\n",
+                    "bytes-per-reading=%.0f peak=%lld start-gap=%lld end-gap=%lld seconds=%.1f rates=%s cpu=%s "
+                    "rate=%.0f journal-bytes=%lld flushes=%d\n",
                     qPrintable(name), scale, qint64(sentReadings(0)), qint64(droppedBytes(0)),
                     probe.readingsOnTheWire(), recorded(), perReading, end.peak, startLatency, endLatency,
-                    double(clock.elapsed()) / 1000, qPrintable(rates.join(QLatin1Char(','))), rate, journalBytes,
-                    journal->syncCount());
+                    double(clock.elapsed()) / 1000, qPrintable(rates.join(QLatin1Char(','))),
+                    qPrintable(cpu.join(QLatin1Char(','))), rate, journalBytes, journal->syncCount());
         std::fflush(stdout);
         QCoreApplication::exit(0);
     }
@@ -252,6 +276,7 @@ private:
     {
         qint64 ms;       // since the start
         qint64 recorded; // readings in the tables then
+        qint64 cpu;      // the process's CPU time then, microseconds
     };
     QVector<Mark> partStarts; // where each part began, and the end
 };
@@ -290,13 +315,18 @@ int runOne(int argc, char *argv[])
 
 using Result = QMap<QString, QString>;
 
-// The recording rate of each part of a run, oldest first.
+// A figure of each part of a run (key "rates" or "cpu"), oldest first.
+QVector<double> partFigures(const Result &r, const char *key)
+{
+    QVector<double> figures;
+    for (const QString &figure : r.value(QLatin1String(key)).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        figures << figure.toDouble();
+    return figures;
+}
+
 QVector<double> partRates(const Result &r)
 {
-    QVector<double> rates;
-    for (const QString &rate : r.value(QStringLiteral("rates")).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        rates << rate.toDouble();
-    return rates;
+    return partFigures(r, "rates");
 }
 
 // A run in a child process of its own, started by start() and read by
@@ -373,6 +403,8 @@ bool runOverloads(double scale, qint64 readings, Result *with, Result *without)
 
 int main(int argc, char *argv[])
 {
+    // As the program does.
+    Platform::prepareRecordingHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if ((argc == 5 || argc == 6) && qstrcmp(argv[1], "--run") == 0)
@@ -437,7 +469,11 @@ int main(int argc, char *argv[])
         const QByteArray label = QStringLiteral("recorded a second, part %1 of %2").arg(k + 1).arg(Parts).toLatin1();
         both(label.constData(), [&](const Result &r) { return QString::number(partRates(r).value(k), 'f', 0); });
     }
-    both("  last part against the first", [&](const Result &r) {
+    for (int k = 0; k < Parts; ++k) {
+        const QByteArray label = QStringLiteral("CPU time per reading, part %1 (us)").arg(k + 1).toLatin1();
+        both(label.constData(), [&](const Result &r) { return QString::number(partFigures(r, "cpu").value(k), 'f', 1); });
+    }
+    both("  last part's rate against the first's", [&](const Result &r) {
         const QVector<double> rates = partRates(r);
         return QString::number(rates.isEmpty() ? 0.0 : rates.last() / rates.first(), 'f', 2);
     });
