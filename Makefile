@@ -8,9 +8,9 @@
 #                    a longer run: make fuzz FUZZ_SECONDS=3600
 #   make wincheck    syntax check of the Windows-only sources (mingw-w64)
 #   make soak        one million readings through the whole chain at a rate
-#                    the program sustains, and an overload beside it
-#   make soak-windows  the soak's sustained rate, built for 32-bit Windows,
-#                    under Wine (not in CI)
+#                    the program sustains, and a million at an overload
+#   make soak-windows  the soak built for 32-bit Windows, under Wine, at its
+#                    own sustained and overload rates (not in CI)
 #   make test-release  a user's pass through the Linux release archive
 # 32-bit Windows, cross-built here (Qt's base module is built once into
 # ~/.cache/meterview, MV_CACHE_DIR overrides), in the one folder build-windows/:
@@ -24,7 +24,8 @@
 # from any seed, at each ratio side by side (RATIOS narrows them):
 #   make chart-check SEED=1 SECONDS=300
 # Benchmarks (print their figures; not tests):
-#   make bench       the chart repaint and the Excel export benchmarks
+#   make bench       the chart repaint, the Excel export and the journal's
+#                    recovery benchmarks
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -108,9 +109,10 @@ bench-configure:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_BUILD_BENCH=ON -DMV_BUILD_TESTS=OFF
 
 bench: bench-configure
-	cmake --build build-bench -j$(JOBS) --target chartbench bench_export
+	cmake --build build-bench -j$(JOBS) --target chartbench bench_export recoverybench
 	QT_QPA_PLATFORM=offscreen build-bench/bench/chart/chartbench
 	QT_QPA_PLATFORM=offscreen build-bench/bench/export/bench_export
+	build-bench/bench/journal/layout/recoverybench
 
 soak: bench-configure
 	cmake --build build-bench -j$(JOBS) --target soak

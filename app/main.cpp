@@ -1,11 +1,13 @@
 #include "displayscaling.h"
 #include "platform/desktopfont.h"
+#include "platform/recordingheap.h"
 #include "widget.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    Platform::prepareRecordingHeap();
     DisplayScaling::enable();
     QApplication app(argc, argv);
     Platform::useDesktopFont();

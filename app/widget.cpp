@@ -3,11 +3,16 @@
 #include "chart/dmmchart.h"
 #include "dockminimums.h"
 #include "export/exporttable.h"
+#include "journal/journalformat.h"
+#include "journal/journalreader.h"
+#include "journal/recordingjournal.h"
+#include "journal/settingsleftovers.h"
 #include "measure/datamodel.h"
 #include "measure/datamodelvolt.h"
 #include "measure/livedisplay.h"
 #include "measure/recordingrules.h"
 #include "measure/recordrowheader.h"
+#include "measure/repaintpacer.h"
 #include "optiondialog.h"
 #include "platform/manualopener.h"
 #include "platform/platformnames.h"
@@ -31,9 +36,11 @@
 #include <QDesktopWidget>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
@@ -83,18 +90,37 @@ Widget::Widget(QWidget *parent)
     ui->setupUi(this);
     dockMinimums = std::make_unique<DockMinimums>(*this);
     setWindowIcon(Platform::windowIcon());
-    if (!loadPlugins())
+    const bool bound = loadPlugins();
+    if (!bound)
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     initObj();
     initWidget();
     initSelf();
     initConnec();
+
+    // A program that quits at once leaves the last run's journal alone.
+    if (bound)
+        startJournal();
+}
+
+void Widget::startJournal()
+{
+    // The last run's rows are back before any new reading can come.
+    const QString folder = QCoreApplication::applicationDirPath();
+    JournalContents left = journal->start(folder);
+    recoverRows(left);
+    removeSettingsLeftovers(folder, *journal);
+    if (journal->failure() != JournalFile::Error::None)
+        showJournalFailure();
+    connect(journal, &RecordingJournal::failed, this, &Widget::showJournalFailure);
 }
 
 Widget::~Widget()
 {
     if (dmm)
         dmm->close();
+    // The program ends under its own control: nothing is left to recover.
+    journal->discard();
     delete ui;
 }
 
@@ -103,6 +129,9 @@ void Widget::closeEvent(QCloseEvent *event)
     if (dmm)
         dmm->close();
     saveSettings();
+    // Only after options.xml is written: until then the journal tells other
+    // programs in the folder that this one is running.
+    journal->discard();
     QMainWindow::closeEvent(event);
 }
 
@@ -119,6 +148,11 @@ void Widget::showEvent(QShowEvent *event)
         if (screen)
             fitDockMinimums(*this, *dockMinimums, *screen);
     });
+    if (!recoveryMessage.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            QMessageBox::information(this, QString(), recoveryMessage, QMessageBox::Ok);
+        });
+    }
 }
 
 void Widget::initObj()
@@ -126,6 +160,7 @@ void Widget::initObj()
     // The models share the window's lifetime, which is the process's.
     model = new DataModel(this);
     modelVolt = new DataModelVolt(this);
+    journal = new RecordingJournal(this);
     if (uartBridge) {
         uartBridge->init(QCoreApplication::applicationDirPath() + QLatin1Char('/')
                          + Platform::vendorLibraryFileName());
@@ -174,6 +209,9 @@ void Widget::initWidget()
     setUpChart(ui->chartVolt, tr("Value(V)"));
     chart = ui->chart;
     chartVolt = ui->chartVolt;
+    // A fast stream of rows is painted a bounded number of times a second.
+    new RepaintPacer(model, {ui->tv, ui->chart}, this);
+    new RepaintPacer(modelVolt, {ui->tvVolt, ui->chartVolt}, this);
 
     // A stretching spacer pushes Manual and Close to the far end.
     auto *spacer = new QWidget(this);
@@ -334,13 +372,16 @@ void Widget::on_actionDelete_triggered()
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
-    if (ui->stackedWgtTable->currentIndex() == 0) {
+    const bool resistance = ui->stackedWgtTable->currentIndex() == 0;
+    if (resistance) {
         model->clearRecords();
         chart->clearPoints();
     } else {
         modelVolt->clearRecords();
         chartVolt->clearPoints();
     }
+    journal->tableCleared(resistance ? RecordTable::Resistance : RecordTable::Voltage,
+                          model->rowCount() == 0 && modelVolt->rowCount() == 0);
 }
 
 void Widget::on_actionPrint_triggered() {}
@@ -391,7 +432,8 @@ void Widget::slotDmmDisplay(DmmData *data)
             recordReading(record.release(), modelVolt, ui->tvVolt, chartVolt);
         break;
     case ReadingKind::StoredResistance:
-        recordReading(record.release(), model, ui->tv, chart);
+        if (recoveredStored.isEmpty() || !recoveredStored.contains(JournalFormat::storedIdentity(*data)))
+            recordReading(record.release(), model, ui->tv, chart);
         break;
     case ReadingKind::Invalid:
         break;
@@ -409,6 +451,68 @@ void Widget::updateDisplay(const DmmData *data)
 void Widget::recordReading(DmmData *data, RecordModel *table, QTableView *view, DMMChart *target)
 {
     table->appendRecord(data);
+    // With the system before the event loop turns: a killed process keeps it.
+    journal->append(*data);
     view->scrollToBottom();
     target->addPoint(chartPointOf(*data), 0);
+}
+
+void Widget::addRow(DmmData *data, RecordModel *table, DMMChart *target)
+{
+    table->appendRecord(data);
+    target->addPoint(chartPointOf(*data), 0);
+}
+
+void Widget::recoverRows(JournalContents &contents)
+{
+    for (JournalContents::Row &row : contents.rows) {
+        DmmData *data = row.record.release();
+        if (row.table == RecordTable::Voltage) {
+            addRow(data, modelVolt, chartVolt);
+        } else {
+            addRow(data, model, chart);
+            if (data->source() == 0)
+                recoveredStored.insert(JournalFormat::storedIdentity(*data));
+        }
+        // As recorded in this run: skip-repeat compares with the last live row.
+        if (readingKind(*data) != ReadingKind::StoredResistance)
+            lastRecordedText = data->valueText();
+    }
+    ui->tv->scrollToBottom();
+    ui->tvVolt->scrollToBottom();
+    // The pages of the last row's kind, as its reading turned them.
+    if (!contents.rows.empty()) {
+        const int page = contents.rows.back().table == RecordTable::Voltage ? 1 : 0;
+        for (QStackedWidget *pages : {ui->stackedWgtDisplay, ui->stackedWgtTable, ui->stackedWgtChart})
+            pages->setCurrentIndex(page);
+    }
+    const int count = int(contents.rows.size());
+    if (contents.damaged)
+        recoveryMessage = tr("%1 readings of the last run were recovered; the rest of its record was damaged.").arg(count);
+    else if (count > 0)
+        recoveryMessage = tr("%1 readings of the last run were recovered.").arg(count);
+}
+
+void Widget::showJournalFailure()
+{
+    QString why;
+    switch (journal->failure()) {
+    case JournalFile::Error::DiskFull:
+        why = tr("the disk is full");
+        break;
+    case JournalFile::Error::NotWritable:
+        why = tr("the program's folder can not be written");
+        break;
+    case JournalFile::Error::InUse:
+        why = tr("every journal in the program's folder is in use by another running meterview");
+        break;
+    default:
+        why = tr("the journal file can not be written");
+        break;
+    }
+    // A label of the status bar, not a message: the status tips of menus
+    // and buttons replace messages and clear them again.
+    auto *label = new QLabel(tr("Readings are kept in memory only, not on disk: %1.").arg(why));
+    label->setObjectName(QStringLiteral("lblJournal"));
+    statusBar()->addWidget(label, 1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QSet>
 
 #include <initializer_list>
 #include <memory>
@@ -17,7 +18,9 @@ class IUartBridge;
 class QAbstractItemModel;
 class QTableView;
 class RecordModel;
+class RecordingJournal;
 class Ui_Widget;
+struct JournalContents;
 
 // The main window: binds the plug-ins, shows the live reading, records it into
 // the tables and charts, and keeps layout and settings in options.xml.
@@ -62,6 +65,12 @@ private:
     void setUpChart(DMMChart *target, const QString &yAxisTitle);
     void updateDisplay(const DmmData *data);
     void recordReading(DmmData *data, RecordModel *table, QTableView *view, DMMChart *target);
+    void addRow(DmmData *data, RecordModel *table, DMMChart *target);
+    void startJournal();
+    // Puts the rows the last run's journal holds back into the tables and
+    // charts; the box that says how many comes at the first show.
+    void recoverRows(JournalContents &contents);
+    void showJournalFailure();
     void editOptions();
     // The warning for a file that could not be written.
     void warnFileNotWritten();
@@ -85,4 +94,10 @@ private:
     // The docks' minimum sizes, which give way on a screen too small for the
     // window.
     std::unique_ptr<DockMinimums> dockMinimums;
+    RecordingJournal *journal = nullptr;
+    // What the recovery box says once the window is shown; empty: no box.
+    QString recoveryMessage;
+    // The stored readings the recovered tables hold, which the instrument
+    // sends again at the next Connect.
+    QSet<QByteArray> recoveredStored;
 };

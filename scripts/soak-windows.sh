@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows build of the soak under Wine, at the rate the program
-# sustains: a Wine prefix of its own in the build folder, on a private virtual
-# X display, with Wine finding Qt and the compiler's runtime libraries.
+# sustains and at an overload: a Wine prefix of its own in the build folder,
+# on a private virtual X display, with Wine finding Qt and the compiler's
+# runtime libraries.
 # Usage: scripts/soak-windows.sh <build-dir> [readings]
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -19,7 +20,7 @@ WINEPATH=$(cat "$soak/winepath.txt")
 export WINEPATH
 export WINEQT_QPA_PLATFORM=windows
 cd "$soak/layout"
-# The sustained rate alone (the overload's figures are the Linux run's), at
-# 1000 readings a second: the 32-bit build under Wine records about 1030 a
-# second here when offered more.
-wine ./soak.exe "$readings" 0 500 </dev/null
+# The sustained rate, 1000 readings a second, and an overload of 2000 a
+# second: the 32-bit build under Wine records about 1200 a second here when
+# offered more, and its rate must hold as the tables grow.
+wine ./soak.exe "$readings" "$readings" 500 1000 </dev/null

@@ -4,7 +4,6 @@
 #include <isserialdevice.h>
 
 #include <QByteArray>
-#include <QDateTime>
 
 Hx402rMeter::Hx402rMeter(QObject *parent)
     : QObject(parent)
@@ -128,7 +127,7 @@ void Hx402rMeter::handleReading(const hx402r::Message &message)
     } else if (!m_gate.admit(m_clock.elapsed(), m_sampleRate)) {
         return;
     }
-    Q_EMIT display(m_records.make(*measurement, QDateTime::currentDateTime()));
+    Q_EMIT display(m_records.make(*measurement, m_pcClock.now()));
 }
 
 void Hx402rMeter::handleStoredEnd(const hx402r::Message &message)

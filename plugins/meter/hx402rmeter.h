@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framedecoder.h"
+#include "pcclock.h"
 #include "recordmaker.h"
 #include "replywatch.h"
 #include "samplegate.h"
@@ -101,6 +102,7 @@ private:
     hx402r::FrameDecoder m_decoder;
     SampleGate m_gate;
     RecordMaker m_records;
+    PcClock m_pcClock;
     StoredLedger m_stored;
     ReplyWatch m_streamWatch{ReplyQuietMs, MaxRequestRetries};
     ReplyWatch m_storedWatch{ReplyQuietMs, MaxRequestRetries};

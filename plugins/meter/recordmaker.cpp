@@ -18,6 +18,12 @@ QDateTime meterDateTime(const hx402r::DateTime &t)
     return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
 }
 
+bool sameTime(const hx402r::DateTime &a, const hx402r::DateTime &b)
+{
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute
+        && a.second == b.second;
+}
+
 QString currentPrefixText(char prefix)
 {
     return prefix ? QString(QLatin1Char(prefix)) : QString();
@@ -39,6 +45,16 @@ const QString &RecordMaker::shared(QString &last, const QString &next)
     return last;
 }
 
+const QDateTime &RecordMaker::sharedMeterTime(const hx402r::DateTime &time)
+{
+    if (!meterTimeKnown || !sameTime(time, meterFields)) {
+        meterFields = time;
+        meterTime = meterDateTime(time);
+        meterTimeKnown = true;
+    }
+    return meterTime;
+}
+
 DmmData *RecordMaker::make(const hx402r::Measurement &m, const QDateTime &timestamp)
 {
     auto *record = new DmmData;
@@ -51,7 +67,7 @@ DmmData *RecordMaker::make(const hx402r::Measurement &m, const QDateTime &timest
     record->setSetVoltage(m.setVoltage);
     record->setOutputVoltage(m.outputVoltage);
     record->setSource(m.source);
-    record->setMeterDateTime(meterDateTime(m.meterTime));
+    record->setMeterDateTime(sharedMeterTime(m.meterTime));
     record->setStoreState(shared(store, locationState(m.storeActive, m.storeLocation)));
     record->setLoadState(shared(load, locationState(m.recallActive, m.recallLocation)));
     record->setTimingState(shared(timing, {m.timerActive, {m.timerMinutes, m.timerSeconds}}));

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "hx402rprotocol.h"
+
 #include <dmmdata.h>
 
+#include <QDateTime>
 #include <QString>
-
-class QDateTime;
-
-namespace hx402r {
-struct Measurement;
-}
 
 // Makes a new, completely filled record for each decoded reading, without a
 // parent. The digit lists hold 3 (store, recall), 2 (timer) and 5
@@ -18,7 +15,10 @@ struct Measurement;
 // state or prefix equal to the one last handed out is handed out again as a
 // copy of it: the records then share one implicitly shared value list, where
 // each would otherwise hold its own thirteen heap-allocated QVariants, most of
-// a record's memory in a long recording.
+// a record's memory in a long recording. The instrument's time, a local time,
+// changes once a second of its clock: a reading with the time of the one
+// before gets the same date and time again, without a second conversion
+// through the time zone.
 class RecordMaker
 {
 public:
@@ -27,6 +27,7 @@ public:
 private:
     static const FunctionState &shared(FunctionState &last, FunctionState next);
     static const QString &shared(QString &last, const QString &next);
+    const QDateTime &sharedMeterTime(const hx402r::DateTime &time);
 
     FunctionState store;
     FunctionState load;
@@ -34,4 +35,7 @@ private:
     FunctionState compare;
     QString unitPrefix;
     QString currentPrefix;
+    bool meterTimeKnown = false;
+    hx402r::DateTime meterFields;
+    QDateTime meterTime; // of meterFields
 };

@@ -182,7 +182,11 @@ void UartBridge::readData()
     // A count beyond the buffer would read past it.
     count = qMin(count, ReadChunk);
     QMutexLocker locker(&mutex);
-    received = QByteArray(reinterpret_cast<const char *>(buffer), int(count));
+    // Filled in place: a reading's buffer is not allocated anew at every read
+    // (unless a receiver kept the last one, which then stays as it was).
+    received.reserve(int(ReadChunk));
+    received.resize(int(count));
+    std::memcpy(received.data(), buffer, count);
     Q_EMIT read(received);
 }
 

@@ -53,6 +53,24 @@ private Q_SLOTS:
         QCOMPARE(d->storeState().values, (QVariantList{0, 0, 7}));
         QCOMPARE(d->timingState().values, (QVariantList{0, 9}));
     }
+
+    // The instrument's time of the record before is handed out again only
+    // while it is the same.
+    void eachRecordHasItsOwnMeterTime()
+    {
+        RecordMaker maker;
+        const QDateTime now = QDateTime::currentDateTime();
+        const hx402r::DateTime times[] = {{2026, 3, 29, 1, 59, 58}, {2026, 3, 29, 1, 59, 58}, {2026, 3, 29, 1, 59, 59},
+                                          {2026, 3, 29, 2, 0, 0},   {2026, 3, 29, 2, 1, 0},   {2026, 3, 29, 3, 1, 0},
+                                          {2026, 3, 30, 3, 1, 0},   {2026, 4, 30, 3, 1, 0},   {2027, 4, 30, 3, 1, 0}};
+        for (const hx402r::DateTime &t : times) {
+            hx402r::Measurement m = reading(1, 2);
+            m.meterTime = t;
+            std::unique_ptr<DmmData> record(maker.make(m, now));
+            QCOMPARE(record->meterDateTime(),
+                     QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second)));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecordMaker)

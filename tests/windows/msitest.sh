@@ -2,8 +2,9 @@
 # The installer as a user meets it, in a Wine prefix of its own: a silent
 # install; the Start-menu shortcut; the installed program started from it,
 # its window shown and closed, options.xml written beside it; an installer of
-# a higher version, built here, replacing it in place and keeping options.xml;
-# the older installer refused; a silent uninstall.
+# a higher version, built here, replacing it in place and keeping options.xml
+# and the recording journal a killed run left; the older installer refused; a
+# silent uninstall, which leaves those two.
 # Usage: msitest.sh <work dir> <installer> <package dir> <msiprobe.exe>
 #                   <version> <higher version> <upgrade code> <wixlbuild arguments...>
 set -euo pipefail
@@ -49,8 +50,8 @@ expect_product() {
     [ "${display_icon,,}" = "${program,,},0" ] || fail "the entry's DisplayIcon is $display_icon"
 }
 # The installed files are the package's, byte for byte, nothing missing and
-# nothing else but options.xml.
-checksums() { (cd "$1" && find . -type f ! -name options.xml -print0 | sort -z | xargs -0 md5sum); }
+# nothing else but options.xml and the journal.
+checksums() { (cd "$1" && find . -type f ! -name options.xml ! -name recording.journal -print0 | sort -z | xargs -0 md5sum); }
 expect_files() {
     diff <(checksums "$package") <(checksums "$installed") || fail "the installed files differ from the package"
 }
@@ -76,12 +77,18 @@ grep -qx shown "$work/start.log" || fail "the window did not show"
 grep -qx "ended with status 0" "$work/start.log" || fail "the program did not end cleanly"
 [ -s "$installed/options.xml" ] || fail "closing the window wrote no options.xml in the install folder"
 settings=$(md5sum <"$installed/options.xml")
+[ ! -e "$installed/recording.journal" ] || fail "the program's clean end left its recording journal"
+# A journal as a killed run leaves it beside the program (its rows do not
+# matter to the installer).
+printf 'meterview journal 1\n' >"$installed/recording.journal"
+journal=$(md5sum <"$installed/recording.journal")
 
 step "upgrade to $higher"
 msiexec /i "$(winpath "$higher_msi")" /qn /l*v "$(winpath "$work/upgrade.log")" || fail "the upgrade failed"
 expect_product "$higher"
 expect_files
 [ "$(md5sum <"$installed/options.xml")" = "$settings" ] || fail "the upgrade changed or removed options.xml"
+[ "$(md5sum <"$installed/recording.journal")" = "$journal" ] || fail "the upgrade changed or removed the journal"
 probe shortcut meterview.lnk >/dev/null || fail "the upgrade lost the shortcut"
 
 step "the older installer is refused, with a message"
@@ -108,6 +115,7 @@ for key in "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$prod
     if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "the uninstall left the registry key $key"; fi
 done
 left=$(cd "$installed" && find . -mindepth 1 | sort)
-[ "$left" = "./options.xml" ] || fail "the uninstall left: $left"
+[ "$left" = "$(printf './options.xml\n./recording.journal')" ] || fail "the uninstall left: $left"
 [ "$(md5sum <"$installed/options.xml")" = "$settings" ] || fail "the uninstall changed options.xml"
+[ "$(md5sum <"$installed/recording.journal")" = "$journal" ] || fail "the uninstall changed the journal"
 echo "installer: install, shortcut, start, upgrade to $higher, downgrade refused, uninstall: all as expected"

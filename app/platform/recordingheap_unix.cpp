@@ -1,0 +1,7 @@
+#include "recordingheap.h"
+
+namespace Platform {
+
+void prepareRecordingHeap() {}
+
+} // namespace Platform
