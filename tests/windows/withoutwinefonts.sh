@@ -11,7 +11,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # folder when it starts), so from the source that prefixcopy.sh copies.
 source=$prefix.source
 rm -rf "$source"
-cp -a "${WINEPREFIX:?the test run sets WINEPREFIX}" "$source"
+# Other tests are running in that prefix: a copy that skips their temporary
+# files.
+bash "$here/../support/copyprefix.sh" "${WINEPREFIX:?the test run sets WINEPREFIX}" "$source"
 for font in /usr/share/wine/fonts/*.ttf; do
     rm -f "$source/drive_c/windows/Fonts/$(basename "$font")"
 done
