@@ -150,6 +150,9 @@ void Widget::showEvent(QShowEvent *event)
     });
     if (!recoveryMessage.isEmpty()) {
         QTimer::singleShot(0, this, [this] {
+            // Laid out by now: the last recovered rows in view, as while recording.
+            ui->tv->scrollToBottom();
+            ui->tvVolt->scrollToBottom();
             QMessageBox::information(this, QString(), recoveryMessage, QMessageBox::Ok);
         });
     }
@@ -478,8 +481,6 @@ void Widget::recoverRows(JournalContents &contents)
         if (readingKind(*data) != ReadingKind::StoredResistance)
             lastRecordedText = data->valueText();
     }
-    ui->tv->scrollToBottom();
-    ui->tvVolt->scrollToBottom();
     // The pages of the last row's kind, as its reading turned them.
     if (!contents.rows.empty()) {
         const int page = contents.rows.back().table == RecordTable::Voltage ? 1 : 0;

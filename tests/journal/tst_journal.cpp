@@ -21,9 +21,11 @@
 #include <QMessageBox>
 #include <QPluginLoader>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
@@ -167,6 +169,14 @@ private Q_SLOTS:
         QCOMPARE(recordingText(&window), before);
         QCOMPARE(showAndAnswer(window), recoveredBox(30));
         QCOMPARE(recordingText(&window), before);
+        // Each table shows its last rows, as while recording.
+        int scrolled = 0;
+        for (const char *name : {"tv", "tvVolt"}) {
+            const QScrollBar *bar = window.findChild<QTableView *>(name)->verticalScrollBar();
+            QCOMPARE(bar->value(), bar->maximum());
+            scrolled += bar->maximum() > 0;
+        }
+        QVERIFY2(scrolled > 0, "no table is longer than its view");
         // And killed again after one more reading: all 31 come back.
         deliverReadings(30, 31);
         QVERIFY(tableText(&window, "tvVolt").size() + tableText(&window, "tv").size() == 31 + 2);
