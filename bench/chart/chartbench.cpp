@@ -200,13 +200,7 @@ void drag(QWidget *widget, const QPoint &from, const QPoint &to)
 std::pair<Figures, Figures> zigzagZoom(const QSize &size)
 {
     DMMChart chart;
-    chart.setLeftMargin(70);
-    chart.setBottomMargin(50);
-    chart.setXAxisTitle(QStringLiteral("Time"));
-    chart.setYAxisTitle(QStringLiteral("Value(M)"));
-    chart.setLabelPrecision(2);
-    chart.resize(size);
-    showExposed(chart);
+    showOurChart(chart, size);
     for (int i = 0; i < ZigzagCount; ++i)
         chart.addPoint(BenchPoints::make(i, i % 2 ? 900.0 : 100.0), 0);
     chart.repaint();

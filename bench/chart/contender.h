@@ -53,3 +53,8 @@ std::size_t heapInUse();
 class QWidget;
 // Shows the widget and waits until its window is exposed, so that repaint() paints.
 void showExposed(QWidget &widget);
+
+class DMMChart;
+// Gives our chart the program's margins, titles and label precision and this
+// size, and shows it exposed.
+void showOurChart(DMMChart &chart, const QSize &size);

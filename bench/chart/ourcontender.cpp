@@ -21,13 +21,7 @@ class OurChart : public Contender
 public:
     explicit OurChart(const QSize &size)
     {
-        chart.setLeftMargin(70);
-        chart.setBottomMargin(50);
-        chart.setXAxisTitle(QStringLiteral("Time"));
-        chart.setYAxisTitle(QStringLiteral("Value(M)"));
-        chart.setLabelPrecision(2);
-        chart.resize(size);
-        showExposed(chart);
+        showOurChart(chart, size);
     }
 
     QString name() const override { return QStringLiteral("ours"); }
@@ -81,4 +75,15 @@ private:
 std::unique_ptr<Contender> makeOurChart(const QSize &size)
 {
     return std::make_unique<OurChart>(size);
+}
+
+void showOurChart(DMMChart &chart, const QSize &size)
+{
+    chart.setLeftMargin(70);
+    chart.setBottomMargin(50);
+    chart.setXAxisTitle(QStringLiteral("Time"));
+    chart.setYAxisTitle(QStringLiteral("Value(M)"));
+    chart.setLabelPrecision(2);
+    chart.resize(size);
+    showExposed(chart);
 }
