@@ -182,8 +182,8 @@ void UartBridge::readData()
     // A count beyond the buffer would read past it.
     count = qMin(count, ReadChunk);
     QMutexLocker locker(&mutex);
-    // Filled in place: a reading's buffer is not allocated anew at every read
-    // (unless a receiver kept the last one, which then stays as it was).
+    // Filled in place rather than allocated at every read; a receiver that
+    // kept the last one keeps it as it was.
     received.reserve(int(ReadChunk));
     received.resize(int(count));
     std::memcpy(received.data(), buffer, count);
