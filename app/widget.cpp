@@ -453,11 +453,10 @@ void Widget::updateDisplay(const DmmData *data)
 
 void Widget::recordReading(DmmData *data, RecordModel *table, QTableView *view, DMMChart *target)
 {
-    table->appendRecord(data);
+    addRow(data, table, target);
     // With the system before the event loop turns: a killed process keeps it.
     journal->append(*data);
     view->scrollToBottom();
-    target->addPoint(chartPointOf(*data), 0);
 }
 
 void Widget::addRow(DmmData *data, RecordModel *table, DMMChart *target)

@@ -7,10 +7,10 @@
 #include <memory>
 
 class DataModel;
-class DockMinimums;
 class DataModelVolt;
 class DMMChart;
 class DmmData;
+class DockMinimums;
 class IDmm;
 class IMyDmm;
 class ISerialDevice;
