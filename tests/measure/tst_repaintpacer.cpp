@@ -103,7 +103,9 @@ private Q_SLOTS:
             const int before = w.probe->paints;
             w.record(n);
             QCoreApplication::processEvents();
-            QCOMPARE(w.probe->paints, before + 1);
+            // Painted in this turn with the new row; the window system may
+            // add a paint of its own (Wine does), so no exact count.
+            QVERIFY2(w.probe->paints > before, "the row after a quiet interval was held");
             QCOMPARE(w.probe->rowsAtLastPaint, n);
             QVERIFY(w.view->updatesEnabled());
         }
