@@ -243,6 +243,24 @@ class TestChartDifferential : public QObject
         return count;
     }
 
+    // The device pixels of a window grab that show the window. The offscreen
+    // platform hands back those from the top-left corner, as many as the
+    // window's logical size (all at ratio 1), wherever the window lies; a
+    // window system (Windows, under Wine) only those on the screen.
+    static QRect shownPart(const QWidget &window, const QSize &grabbed)
+    {
+        const QRect all(QPoint(0, 0), grabbed);
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            return all;
+        const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+        const QRect logical = window.screen()->geometry().intersected(QRect(origin, window.size())).translated(-origin);
+        const qreal ratio = window.devicePixelRatioF();
+        const QRect device(QPoint(int(std::ceil(logical.left() * ratio)), int(std::ceil(logical.top() * ratio))),
+                           QPoint(int(std::floor((logical.right() + 1) * ratio)) - 1,
+                                  int(std::floor((logical.bottom() + 1) * ratio)) - 1));
+        return all.intersected(device);
+    }
+
     // The driven chart against a fresh one in the same state, painted once.
     // Empty when they agree, else what differs.
     static QString compare(Rig &rig)
@@ -283,12 +301,11 @@ class TestChartDifferential : public QObject
         // goes at the next one): what the window shows after the chart's next.
         chart.update();
         QCoreApplication::processEvents();
-        // The offscreen platform hands back the window's device pixels from
-        // the top-left corner, as many as its logical size (all at ratio 1).
         const QImage shown = rgb(rig.window.windowHandle()->screen()->grabWindow(rig.window.winId()));
-        count = differing(shown, expectedWindow.copy(QRect(QPoint(0, 0), shown.size())));
+        const QRect part = shownPart(rig.window, shown.size());
+        count = differing(shown.copy(part), expectedWindow.copy(part));
         if (count != 0)
-            return QStringLiteral("window shown: %1 pixels differ (%2 x %3 against %4 x %5)").arg(count).arg(shown.width()).arg(shown.height()).arg(expectedWindow.width()).arg(expectedWindow.height());
+            return QStringLiteral("window shown: %1 pixels differ (%2 x %3 of %4 x %5)").arg(count).arg(part.width()).arg(part.height()).arg(expectedWindow.width()).arg(expectedWindow.height());
         return QString();
     }
 
