@@ -79,20 +79,12 @@ QPainter &AliasedLinePainter::fallback()
                           QImage::Format_ARGB32_Premultiplied);
             mask.fill(Qt::transparent);
             painter = new QPainter(&mask);
+            // The mask is grown by the margin on every side.
+            painter->translate(margin, margin);
         }
         painter->setPen(QPen(penColor, 1));
     }
     return *painter;
-}
-
-void AliasedLinePainter::fallbackPolyline(const QPolygon &polyline)
-{
-    fallback().drawPolyline(brush == 1 ? polyline : polyline.translated(margin, margin));
-}
-
-void AliasedLinePainter::fallbackLine(const QLine &line)
-{
-    fallback().drawLine(brush == 1 ? line : line.translated(margin, margin));
 }
 
 // The pixels QPainter stepped into the mask, each made the brush's square.
@@ -150,7 +142,7 @@ void AliasedLinePainter::drawPolyline(const QPolygon &polyline)
     for (int i = 0; exact && i < n; ++i)
         exact = paintsExactly(polyline.at(i));
     if (!exact) {
-        fallbackPolyline(polyline);
+        fallback().drawPolyline(polyline);
         return;
     }
     StrokeState state;
@@ -195,7 +187,7 @@ void AliasedLinePainter::drawLines(const QVector<QLine> &lines)
     std::vector<Rows> columns(direct ? size_t(width + 2 * margin) : 0);
     for (const QLine &line : lines) {
         if (!direct || !paintsExactly(line.p1()) || !paintsExactly(line.p2())) {
-            fallbackLine(line);
+            fallback().drawLine(line);
             continue;
         }
         if (line.p1() == line.p2()) {

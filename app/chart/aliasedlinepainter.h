@@ -95,8 +95,6 @@ private:
     void paintColumns(const std::vector<Rows> &columns);
     void paintRuns(const std::vector<Rows> &columns);
     QPainter &fallback();
-    void fallbackPolyline(const QPolygon &polyline);
-    void fallbackLine(const QLine &line);
     void applyClip(QPainter &onto) const;
     void thickenMask();
 

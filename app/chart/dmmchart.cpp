@@ -516,18 +516,23 @@ QVector<QPair<int, int>> DMMChart::paintedColumns(QVector<QPair<int, int>> range
     return merged;
 }
 
-// Copies the pixels of a region from one image to another of the same layout.
-void DMMChart::copyPixels(QImage &image, const QImage &from, const QRegion &region)
+// Copies the pixels of a rectangle, or of a region, from one image to another
+// of the same layout.
+void DMMChart::copyRect(QImage &image, const QImage &from, const QRect &rect)
 {
     const qsizetype stride = image.bytesPerLine();
     uchar *target = image.bits();
     const uchar *source = from.constBits();
-    for (const QRect &rect : region) {
-        for (int row = rect.top(); row <= rect.bottom(); ++row) {
-            const qsizetype offset = row * stride + qsizetype(rect.left()) * 4;
-            std::memcpy(target + offset, source + offset, size_t(rect.width()) * 4);
-        }
+    for (int row = rect.top(); row <= rect.bottom(); ++row) {
+        const qsizetype offset = row * stride + qsizetype(rect.left()) * 4;
+        std::memcpy(target + offset, source + offset, size_t(rect.width()) * 4);
     }
+}
+
+void DMMChart::copyPixels(QImage &image, const QImage &from, const QRegion &region)
+{
+    for (const QRect &rect : region)
+        copyRect(image, from, rect);
 }
 
 // The image that the last series was painted into, where nothing else holds
@@ -560,9 +565,6 @@ void DMMChart::restoreSeriesPixels(QImage &image, const QImage &background) cons
     // In strips of 16 device pixel columns, the rows that the strip's columns
     // may have been painted in, copied row by row.
     constexpr int Strip = 16;
-    const qsizetype stride = image.bytesPerLine();
-    uchar *target = image.bits();
-    const uchar *source = background.constBits();
     for (int left = 0; left < image.width(); left += Strip) {
         const int right = std::min(image.width(), left + Strip);
         int top = INT_MAX;
@@ -573,10 +575,8 @@ void DMMChart::restoreSeriesPixels(QImage &image, const QImage &background) cons
         }
         top = std::max(0, top);
         end = std::min(end, image.height());
-        for (int row = top; row < end; ++row) {
-            const qsizetype offset = row * stride + qsizetype(left) * 4;
-            std::memcpy(target + offset, source + offset, size_t(right - left) * 4);
-        }
+        if (top < end)
+            copyRect(image, background, QRect(left, top, right - left, end - top));
     }
 }
 

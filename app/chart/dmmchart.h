@@ -97,6 +97,7 @@ private:
     QImage linesImage();
     QVector<QPair<int, int>> paintedColumns(QVector<QPair<int, int>> ranges, const QRegion &redrawn,
                                             const std::vector<std::pair<int, int>> &newRows) const;
+    static void copyRect(QImage &image, const QImage &from, const QRect &rect);
     static void copyPixels(QImage &image, const QImage &from, const QRegion &region);
     QImage reusableLinesImage(const QImage &background);
     void restoreSeriesPixels(QImage &image, const QImage &background) const;

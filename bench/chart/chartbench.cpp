@@ -19,7 +19,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QWindow>
@@ -183,18 +182,6 @@ QString formatted(const Figures &f)
     return QStringLiteral("%1 / %2").arg(f.median, 0, 'f', f.median < 10 ? 3 : 1).arg(f.p99, 0, 'f', f.p99 < 10 ? 3 : 1);
 }
 
-void drag(QWidget *widget, const QPoint &from, const QPoint &to)
-{
-    const auto send = [widget](QEvent::Type type, const QPoint &at, Qt::MouseButton button) {
-        QMouseEvent event(type, at, widget->mapToGlobal(at), button,
-                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(widget, &event);
-    };
-    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    send(QEvent::MouseMove, to, Qt::NoButton);
-    send(QEvent::MouseButtonRelease, to, Qt::LeftButton);
-}
-
 // Milliseconds of a drag that zooms the zigzag into about 800 readings and
 // its repaint, and of the drag back out and its repaint.
 std::pair<Figures, Figures> zigzagZoom(const QSize &size)
@@ -212,12 +199,12 @@ std::pair<Figures, Figures> zigzagZoom(const QSize &size)
         const QRect plot = chart.plotArea();
         QElapsedTimer t;
         t.start();
-        drag(&chart, plot.topLeft() + QPoint(int(ZigzagFrom * plot.width()), 5),
-             plot.topLeft() + QPoint(int(ZigzagTo * plot.width()), 100));
+        dragOnChart(&chart, plot.topLeft() + QPoint(int(ZigzagFrom * plot.width()), 5),
+                    plot.topLeft() + QPoint(int(ZigzagTo * plot.width()), 100));
         chart.repaint();
         zooms << t.nsecsElapsed() / 1e6;
         t.start();
-        drag(&chart, plot.topLeft() + QPoint(300, 100), plot.topLeft() + QPoint(100, 5));
+        dragOnChart(&chart, plot.topLeft() + QPoint(300, 100), plot.topLeft() + QPoint(100, 5));
         chart.repaint();
         unzooms << t.nsecsElapsed() / 1e6;
     }

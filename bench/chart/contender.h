@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPair>
+#include <QPoint>
 #include <QPointF>
 #include <QSize>
 #include <QString>
@@ -58,3 +59,5 @@ class DMMChart;
 // Gives our chart the program's margins, titles and label precision and this
 // size, and shows it exposed.
 void showOurChart(DMMChart &chart, const QSize &size);
+// A left-button drag on a widget, as a user's press, move and release.
+void dragOnChart(QWidget *widget, const QPoint &from, const QPoint &to);

@@ -47,10 +47,8 @@ public:
         chart.repaint();
         for (const QPointF &drag : view.drags) {
             const QRect plot = chart.plotArea();
-            mouse(&chart, QEvent::MouseButtonPress, plot.topLeft() + QPoint(int(drag.x() * plot.width()), 5));
-            const QPoint end = plot.topLeft() + QPoint(int(drag.y() * plot.width()), 100);
-            mouse(&chart, QEvent::MouseMove, end);
-            mouse(&chart, QEvent::MouseButtonRelease, end);
+            dragOnChart(&chart, plot.topLeft() + QPoint(int(drag.x() * plot.width()), 5),
+                        plot.topLeft() + QPoint(int(drag.y() * plot.width()), 100));
             chart.repaint();
         }
         return qMakePair(chart.viewFirstIndex(), chart.viewLastIndex());
@@ -86,4 +84,11 @@ void showOurChart(DMMChart &chart, const QSize &size)
     chart.setLabelPrecision(2);
     chart.resize(size);
     showExposed(chart);
+}
+
+void dragOnChart(QWidget *widget, const QPoint &from, const QPoint &to)
+{
+    mouse(widget, QEvent::MouseButtonPress, from);
+    mouse(widget, QEvent::MouseMove, to);
+    mouse(widget, QEvent::MouseButtonRelease, to);
 }

@@ -72,6 +72,9 @@ void drawAxisLines(QImage &image, const QSize &size, const Settings &settings, c
 // A line one logical pixel wide, w device pixels wide, on the device pixels:
 // a polyline, or a horizontal or vertical dotted line or closed polygon.
 int lineWidth(qreal ratio);
+// A logical coordinate on the device: round(c * ratio).
+int device(int c, qreal ratio);
+QPoint device(const QPoint &p, qreal ratio);
 void strokeLine(QImage &image, const QPolygon &polyline, const QColor &color, int w);
 void dottedLine(QImage &image, const QPoint &p, const QPoint &q, const QColor &color, int w);
 void dottedPolygon(QImage &image, const QPolygon &corners, const QColor &color, int w);

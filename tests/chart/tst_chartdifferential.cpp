@@ -151,13 +151,8 @@ class TestChartDifferential : public QObject
 
     static void configure(DMMChart &chart, const QSize &size)
     {
-        chart.setLeftMargin(70);
-        chart.setBottomMargin(50);
-        chart.setXAxisTitle(QStringLiteral("Time"));
-        chart.setYAxisTitle(QStringLiteral("Value(M)"));
-        chart.setLabelPrecision(2);
+        ChartFixture::configure(chart, size);
         chart.setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
-        chart.resize(size);
         chart.move(3, 5);
     }
 

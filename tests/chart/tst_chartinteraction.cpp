@@ -177,7 +177,7 @@ private Q_SLOTS:
         const int w = ReferenceChart::lineWidth(chart.devicePixelRatioF());
         const qreal ratio = chart.devicePixelRatioF();
         for (int y = chart.plotArea().top(); y <= chart.plotArea().bottom(); y += 7) {
-            const int row = int(std::floor(y * ratio + 0.5));
+            const int row = ReferenceChart::device(y, ratio);
             QVector<int> columns;
             for (int x = 0; x < shown.width(); ++x) {
                 if (shown.pixel(x, row) == qRgb(0, 100, 250) && before.pixel(x, row) != qRgb(0, 100, 250))
@@ -214,10 +214,7 @@ private Q_SLOTS:
         const QImage shown = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
         const qreal ratio = chart.devicePixelRatioF();
         const int w = ReferenceChart::lineWidth(ratio);
-        const auto device = [&](const QPoint &p) {
-            const QPoint logical = chart.plotArea().topLeft() + p;
-            return QPoint(int(std::floor(logical.x() * ratio + 0.5)), int(std::floor(logical.y() * ratio + 0.5)));
-        };
+        const auto device = [&](const QPoint &p) { return ReferenceChart::device(chart.plotArea().topLeft() + p, ratio); };
         const QPolygon corners(QVector<QPoint>{device(from), device(QPoint(to.x(), from.y())), device(to),
                                                device(QPoint(from.x(), to.y()))});
         ReferenceChart::dottedPolygon(expected, corners, Qt::black, w);
