@@ -418,10 +418,7 @@ void Widget::slotDmmDisplay(DmmData *data)
         return;
     // Every path below either hands the record to a table or destroys it.
     std::unique_ptr<DmmData> record(data);
-    const int page = data->mode() == 1 ? 1 : 0;
-    ui->stackedWgtDisplay->setCurrentIndex(page);
-    ui->stackedWgtTable->setCurrentIndex(page);
-    ui->stackedWgtChart->setCurrentIndex(page);
+    showPage(data->mode() == 1 ? 1 : 0);
 
     switch (readingKind(*data)) {
     case ReadingKind::LiveResistance:
@@ -441,6 +438,13 @@ void Widget::slotDmmDisplay(DmmData *data)
     case ReadingKind::Invalid:
         break;
     }
+}
+
+// The display, table and chart pages of resistance (0) or voltage (1).
+void Widget::showPage(int page)
+{
+    for (QStackedWidget *pages : {ui->stackedWgtDisplay, ui->stackedWgtTable, ui->stackedWgtChart})
+        pages->setCurrentIndex(page);
 }
 
 void Widget::updateDisplay(const DmmData *data)
@@ -473,19 +477,17 @@ void Widget::recoverRows(JournalContents &contents)
             addRow(data, modelVolt, chartVolt);
         } else {
             addRow(data, model, chart);
-            if (data->source() == 0)
-                recoveredStored.insert(JournalFormat::storedIdentity(*data));
         }
-        // As recorded in this run: skip-repeat compares with the last live row.
-        if (readingKind(*data) != ReadingKind::StoredResistance)
+        // As recorded in this run: a stored reading is not imported again,
+        // and skip-repeat compares with the last live row.
+        if (readingKind(*data) == ReadingKind::StoredResistance)
+            recoveredStored.insert(JournalFormat::storedIdentity(*data));
+        else
             lastRecordedText = data->valueText();
     }
     // The pages of the last row's kind, as its reading turned them.
-    if (!contents.rows.empty()) {
-        const int page = contents.rows.back().table == RecordTable::Voltage ? 1 : 0;
-        for (QStackedWidget *pages : {ui->stackedWgtDisplay, ui->stackedWgtTable, ui->stackedWgtChart})
-            pages->setCurrentIndex(page);
-    }
+    if (!contents.rows.empty())
+        showPage(contents.rows.back().table == RecordTable::Voltage ? 1 : 0);
     const int count = int(contents.rows.size());
     if (contents.damaged)
         recoveryMessage = tr("%1 readings of the last run were recovered; the rest of its record was damaged.").arg(count);

@@ -63,6 +63,7 @@ private:
     void setUpTableView(QTableView *view, QAbstractItemModel *tableModel,
                         const QAbstractItemModel &sample, std::initializer_list<int> columnWidths);
     void setUpChart(DMMChart *target, const QString &yAxisTitle);
+    void showPage(int page);
     void updateDisplay(const DmmData *data);
     void recordReading(DmmData *data, RecordModel *table, QTableView *view, DMMChart *target);
     void addRow(DmmData *data, RecordModel *table, DMMChart *target);

@@ -22,7 +22,6 @@ public:
     // Opens path, creating it when missing, and takes its lock: InUse when
     // another program holds it.
     Error open(const QString &path);
-    bool isOpen() const;
     qint64 size() const { return length; }
 
     // Appends all of bytes at the end, or, on an error, nothing: a part

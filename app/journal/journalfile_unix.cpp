@@ -76,11 +76,6 @@ JournalFile::Error JournalFile::open(const QString &name)
     return Error::InUse;
 }
 
-bool JournalFile::isOpen() const
-{
-    return handle >= 0;
-}
-
 JournalFile::Error JournalFile::append(const char *data, qint64 size)
 {
     if (handle < 0)

@@ -55,8 +55,10 @@ JournalFile::Error JournalFile::open(const QString &name)
             return Error::InUse;
         return errorOf(error);
     }
+    // Every write goes to the end from here: each advances the file
+    // position, and truncate() leaves it at the new end.
     LARGE_INTEGER size;
-    if (!GetFileSizeEx(file, &size)) {
+    if (!GetFileSizeEx(file, &size) || !SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) {
         CloseHandle(file);
         return Error::Other;
     }
@@ -66,26 +68,17 @@ JournalFile::Error JournalFile::open(const QString &name)
     return Error::None;
 }
 
-bool JournalFile::isOpen() const
-{
-    return handle != -1;
-}
-
 JournalFile::Error JournalFile::append(const char *data, qint64 size)
 {
     if (handle == -1)
         return Error::Other;
-    LARGE_INTEGER end;
-    end.QuadPart = length;
-    if (!SetFilePointerEx(handleOf(handle), end, nullptr, FILE_BEGIN))
-        return errorOf(GetLastError());
     qint64 done = 0;
     while (done < size) {
         DWORD written = 0;
         if (!WriteFile(handleOf(handle), data + done, DWORD(size - done), &written, nullptr) || written == 0) {
             const DWORD error = GetLastError();
-            if (done > 0)
-                truncate(length);
+            // Back to the last whole line, and the file position with it.
+            truncate(length);
             return written == 0 && error == ERROR_SUCCESS ? Error::DiskFull : errorOf(error);
         }
         done += written;

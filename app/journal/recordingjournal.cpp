@@ -22,12 +22,6 @@ RecordingJournal::RecordingJournal(QObject *parent)
     connect(&syncTimer, &QTimer::timeout, this, &RecordingJournal::syncNow);
 }
 
-RecordingJournal::~RecordingJournal()
-{
-    if (syncTimer.isActive())
-        syncNow();
-}
-
 QString RecordingJournal::pathOf(const QString &folder, int number)
 {
     return folder + (number == 1 ? QStringLiteral("/recording.journal")

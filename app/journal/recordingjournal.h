@@ -25,7 +25,6 @@ class RecordingJournal : public QObject
 
 public:
     explicit RecordingJournal(QObject *parent = nullptr);
-    ~RecordingJournal() override;
 
     // The journal files of a folder, in the order programs take them.
     static QString pathOf(const QString &folder, int number);

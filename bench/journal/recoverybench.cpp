@@ -8,6 +8,7 @@
 //
 // Usage: recoverybench [readings] (default 1000000)
 #include "journal/journalfile.h"
+#include "platform/recordingheap.h"
 #include "journal/recordingjournal.h"
 #include "widget.h"
 
@@ -89,6 +90,8 @@ double record(Widget &window, int readings)
 
 int main(int argc, char *argv[])
 {
+    // As the program does.
+    Platform::prepareRecordingHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

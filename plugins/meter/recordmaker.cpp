@@ -47,10 +47,9 @@ const QString &RecordMaker::shared(QString &last, const QString &next)
 
 const QDateTime &RecordMaker::sharedMeterTime(const hx402r::DateTime &time)
 {
-    if (!meterTimeKnown || !sameTime(time, meterFields)) {
+    if (!meterFields || !sameTime(time, *meterFields)) {
         meterFields = time;
         meterTime = meterDateTime(time);
-        meterTimeKnown = true;
     }
     return meterTime;
 }

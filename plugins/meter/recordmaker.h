@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // Makes a new, completely filled record for each decoded reading, without a
 // parent. The digit lists hold 3 (store, recall), 2 (timer) and 5
 // (comparator) values whether or not their indication is active.
@@ -35,7 +37,6 @@ private:
     FunctionState compare;
     QString unitPrefix;
     QString currentPrefix;
-    bool meterTimeKnown = false;
-    hx402r::DateTime meterFields;
+    std::optional<hx402r::DateTime> meterFields;
     QDateTime meterTime; // of meterFields
 };
