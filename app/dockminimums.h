@@ -4,7 +4,6 @@
 #include <QSize>
 #include <QVector>
 
-class QDockWidget;
 class QMainWindow;
 class QWidget;
 

@@ -77,6 +77,13 @@ int smallestDeviceValue(int logical, qreal ratio)
     return value;
 }
 
+// The longest logical length that fits, from the logical start, before the
+// frame's device margin after it and the area's end.
+int longestFrom(int start, int after, int areaEnd, int origin, qreal ratio)
+{
+    return longestWithin(areaEnd - after - deviceStart(start, origin, ratio), ratio);
+}
+
 // One axis of clientInDeviceArea: the span's start and length, the frame's
 // device margins before and after it, the area's device start and its end
 // (one past its last pixel).
@@ -86,7 +93,7 @@ void fitSpan(int &start, int &length, int before, int after, int areaStart, int 
     const int latest = firstStartFrom(areaEnd - after - deviceLength(length, ratio) + 1, origin, ratio) - 1;
     start = std::max(lowest, std::min(start, latest));
     if (deviceStart(start, origin, ratio) + deviceLength(length, ratio) + after > areaEnd)
-        length = longestWithin(areaEnd - after - deviceStart(start, origin, ratio), ratio);
+        length = longestFrom(start, after, areaEnd, origin, ratio);
 }
 
 } // namespace
@@ -113,12 +120,14 @@ QRect smallestDeviceArea(const QRect &logical, const QPoint &origin, qreal ratio
 
 QSize largestClientSize(const QRect &deviceArea, const QMargins &frameMargins, const QPoint &origin, qreal ratio)
 {
-    const int left = firstStartFrom(deviceArea.left() + frameMargins.left(), origin.x(), ratio);
-    const int top = firstStartFrom(deviceArea.top() + frameMargins.top(), origin.y(), ratio);
-    return QSize(longestWithin(deviceArea.left() + deviceArea.width() - frameMargins.right()
-                                   - deviceStart(left, origin.x(), ratio), ratio),
-                 longestWithin(deviceArea.top() + deviceArea.height() - frameMargins.bottom()
-                                   - deviceStart(top, origin.y(), ratio), ratio));
+    // One axis: from the first start inside the area and the margin before.
+    const auto longest = [ratio](int before, int after, int areaStart, int areaEnd, int origin) {
+        return longestFrom(firstStartFrom(areaStart + before, origin, ratio), after, areaEnd, origin, ratio);
+    };
+    return QSize(longest(frameMargins.left(), frameMargins.right(), deviceArea.left(),
+                         deviceArea.left() + deviceArea.width(), origin.x()),
+                 longest(frameMargins.top(), frameMargins.bottom(), deviceArea.top(),
+                         deviceArea.top() + deviceArea.height(), origin.y()));
 }
 
 QRect clientInDeviceArea(const QRect &client, const QMargins &frameMargins, const QRect &deviceArea,
@@ -148,12 +157,11 @@ int screenForFrame(const QRect &frame, const QVector<QRect> &screens, int primar
     return target >= 0 ? target : std::clamp(primary, 0, int(screens.size()) - 1);
 }
 
-QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int primary)
+namespace {
+
+// frameOnScreen's move onto the one screen chosen.
+QRect frameOntoScreen(const QRect &frame, const QRect &screen)
 {
-    const int target = screenForFrame(frame, screens, primary);
-    if (target < 0)
-        return frame;
-    const QRect &screen = screens.at(target);
     const QSize size(int(std::min<qint64>(length(frame.left(), frame.right()), screen.width())),
                      int(std::min<qint64>(length(frame.top(), frame.bottom()), screen.height())));
     if (overlapArea(frame, screen) == 0)
@@ -162,6 +170,14 @@ QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int prima
     return QRect(QPoint(clampedStart(frame.left(), screen.left(), screen.right(), size.width()),
                         clampedStart(frame.top(), screen.top(), screen.bottom(), size.height())),
                  size);
+}
+
+} // namespace
+
+QRect frameOnScreen(const QRect &frame, const QVector<QRect> &screens, int primary)
+{
+    const int target = screenForFrame(frame, screens, primary);
+    return target < 0 ? frame : frameOntoScreen(frame, screens.at(target));
 }
 
 namespace {
@@ -217,7 +233,7 @@ void keepOnScreen(QMainWindow &window, DockMinimums &docks)
         return;
     const ScreenRoom room = roomOn(window, *screens.at(target));
     fitDockMinimums(docks, room);
-    const QRect fitted = clientInDeviceArea(frameOnScreen(window.frameGeometry(), {areas.at(target)}, 0)
+    const QRect fitted = clientInDeviceArea(frameOntoScreen(window.frameGeometry(), areas.at(target))
                                                 .marginsRemoved(room.margins),
                                             room.deviceMargins, room.deviceArea, room.origin, room.ratio);
     if (fitted != window.geometry())

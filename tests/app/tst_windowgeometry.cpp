@@ -6,6 +6,9 @@
 
 Q_DECLARE_METATYPE(QMargins)
 
+// Qt's factor on a 1024-pixel Xvfb screen of 260 mm: 100 dpi.
+constexpr qreal at100Dpi = 1024 * 25.4 / 260 / 96;
+
 // Where a window's frame goes so that it lies wholly on one screen.
 class TestWindowGeometry : public QObject
 {
@@ -74,7 +77,6 @@ private Q_SLOTS:
     // rectangle inside the logical screen may end a device pixel past it.
     void deviceRect()
     {
-        const qreal at100Dpi = 1024 * 25.4 / 260 / 96; // Xvfb's 1024 px over 260 mm
         QCOMPARE(::deviceRect(QRect(283, 216, 700, 521), QPoint(0, 0), at100Dpi), QRect(295, 225, 729, 543));
         QCOMPARE(::deviceRect(QRect(12, 0, 971, 10), QPoint(0, 0), at100Dpi), QRect(13, 0, 1012, 10));
         QCOMPARE(::deviceRect(QRect(1930, 10, 100, 100), QPoint(1920, 0), 1.5), QRect(1935, 15, 150, 150));
@@ -89,7 +91,7 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("expected");
         QTest::newRow("100 %") << QRect(0, 0, 1920, 1040) << QPoint(0, 0) << 1.0 << QRect(0, 0, 1920, 1040);
         QTest::newRow("1024 x 768 at 100 DPI: one area only")
-            << QRect(0, 0, 983, 737) << QPoint(0, 0) << 1024 * 25.4 / 260 / 96 << QRect(0, 0, 1024, 768);
+            << QRect(0, 0, 983, 737) << QPoint(0, 0) << at100Dpi << QRect(0, 0, 1024, 768);
         QTest::newRow("1366 x 768 at 150.175 %: 767 or 768 tall")
             << QRect(0, 0, 910, 511) << QPoint(0, 0) << 1.50175 << QRect(0, 0, 1366, 767);
         QTest::newRow("200 %: each length odd or even")
@@ -112,7 +114,7 @@ private Q_SLOTS:
     void largestClientSize()
     {
         QCOMPARE(::largestClientSize(QRect(0, 0, 1366, 768), QMargins(), QPoint(0, 0), 1.5), QSize(910, 512));
-        QCOMPARE(::largestClientSize(QRect(0, 0, 1024, 768), QMargins(), QPoint(0, 0), 1024 * 25.4 / 260 / 96),
+        QCOMPARE(::largestClientSize(QRect(0, 0, 1024, 768), QMargins(), QPoint(0, 0), at100Dpi),
                  QSize(983, 737));
         // Under a 30 px caption and a 4 px border: the client starts at
         // device 5 and 30, its first logical positions (3 and 20) inside.
@@ -127,7 +129,6 @@ private Q_SLOTS:
         QTest::addColumn<QRect>("area");
         QTest::addColumn<qreal>("ratio");
         QTest::addColumn<QRect>("expected");
-        const qreal at100Dpi = 1024 * 25.4 / 260 / 96;
         const QRect small(0, 0, 1024, 768);
         const QRect laptop(0, 0, 1366, 768);
         QTest::newRow("inside: kept") << QRect(100, 100, 500, 400) << QMargins() << laptop << 1.5

@@ -29,10 +29,6 @@
 #include <QToolBar>
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
-
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -510,18 +506,12 @@ private Q_SLOTS:
 
     void exportToAFullDisk()
     {
-        QTemporaryDir dir;
-        if (geteuid() != 0 || mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, "size=256k") != 0)
-            QSKIP("mounting a small tmpfs needs root");
-        const QString target = dir.filePath(QStringLiteral("old.xls"));
+        SmallDisk disk("256k");
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.whyNot()));
+        const QString target = disk.filePath(QStringLiteral("old.xls"));
         QVERIFY(writeFile(target, "previous workbook"));
-        // Fill what is left.
-        QFile filler(dir.filePath(QStringLiteral("filler")));
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-        filler.close();
+        QVERIFY(disk.fill());
 
         QStringList messages;
         {
@@ -530,12 +520,9 @@ private Q_SLOTS:
                                 {ModalScript::chooseFile(target), ModalScript::press(QMessageBox::Yes),
                                  ModalScript::press()});
         }
-        const QByteArray kept = fileContents(target);
-        const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
-        umount(QFile::encodeName(dir.path()).constData());
         QCOMPARE(messages.value(messages.size() - 1), QStringLiteral("The datas is exported failed."));
-        QCOMPARE(kept, QByteArray("previous workbook"));
-        QCOMPARE(files, (QStringList{QStringLiteral("filler"), QStringLiteral("old.xls")}));
+        QCOMPARE(fileContents(target), QByteArray("previous workbook"));
+        QCOMPARE(disk.files(), (QStringList{QStringLiteral("filler"), QStringLiteral("old.xls")}));
     }
 
     // The file dialog does not accept a folder as the file: it opens it, and

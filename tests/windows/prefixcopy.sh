@@ -43,10 +43,6 @@ start)
     for item in "$@"; do
         if [ -d "$item" ]; then
             cp -a "$item" "$prefix/runs/"
-            # The run of the same test in that folder may be recording now:
-            # its journal would make this run's window start with the recovery
-            # box.
-            rm -f "$prefix/runs/$(basename "$item")"/*.journal
         else
             name=$(basename "$item")
             mkdir -p "$prefix/runs/${name%.*}"
